@@ -1,0 +1,10 @@
+# The plug-in's identity. Hosts key saved projects on these values: never change them.
+set(QUORVANE_DISPLAY_NAME "Quorvane (8Zar)")
+set(QUORVANE_PRODUCT_NAME "Quorvane")
+set(QUORVANE_COMPANY_NAME "Glimmerack")
+set(QUORVANE_COMPANY_WEBSITE "https://glimmerack.example")
+set(QUORVANE_COMPANY_EMAIL "support@glimmerack.example")
+set(QUORVANE_MANUFACTURER_CODE "Glmr")
+set(QUORVANE_PLUGIN_CODE "Qv8z")
+set(QUORVANE_BUNDLE_ID "com.glimmerack.quorvane")
+set(QUORVANE_LV2_URI "https://glimmerack.example/plugins/quorvane")

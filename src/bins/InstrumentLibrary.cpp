@@ -1,0 +1,82 @@
+#include "InstrumentLibrary.h"
+
+namespace
+{
+constexpr auto pluginBinsFolderName = "QuorvaneBins";
+constexpr auto makerFolderName = "Glimmerack";
+constexpr auto productFolderName = "Quorvane";
+
+juce::File folderHoldingThePlugin()
+{
+    auto binary = juce::File::getSpecialLocation (juce::File::currentApplicationFile);
+    // A plug-in binary inside a bundle (Name.vst3/Contents/<arch>/Name.so, Name.lv2/Name.so): the
+    // plug-in, as the user sees it, is the bundle.
+    for (auto folder = binary.getParentDirectory(); ! folder.isRoot(); folder = folder.getParentDirectory())
+        if (folder.hasFileExtension ("vst3;lv2;component;vst"))
+            return folder.getParentDirectory();
+    return binary.getParentDirectory();
+}
+} // namespace
+
+InstrumentLibrary::Locations InstrumentLibrary::Locations::ofThisProcess()
+{
+    return { folderHoldingThePlugin(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory) };
+}
+
+juce::File InstrumentLibrary::resolveLibraryFolder (const Locations& locations, ErrorInfo& errors)
+{
+    auto besidePlugin = locations.pluginFolder.getChildFile (pluginBinsFolderName);
+    if (locations.pluginFolder != juce::File() && besidePlugin.isDirectory())
+        return besidePlugin;
+
+    auto documents = locations.documentsFolder;
+    if (documents == juce::File() || ! documents.isDirectory())
+    {
+        errors.add (1632663600, "User documents folder does not exist. Please create it.");
+        return {};
+    }
+
+    auto maker = documents.getChildFile (makerFolderName);
+    auto product = maker.getChildFile (productFolderName);
+    if (maker.exists())
+    {
+        if (! maker.isDirectory())
+        {
+            errors.add (1632663597, "Documents/Glimmerack is not a folder !");
+            return {};
+        }
+        if (! product.isDirectory())
+        {
+            errors.add (1632663596, "Documents/Glimmerack/Quorvane does not exist or is not a folder !");
+            return {};
+        }
+        return product;
+    }
+
+    maker.createDirectory();
+    if (! maker.isDirectory())
+    {
+        errors.add (1632663598, "Failed to create Documemts/Glimmerack folder.");
+        return {};
+    }
+    product.createDirectory();
+    if (! product.isDirectory())
+    {
+        errors.add (1632663599, "Failed to create Documemts/Glimmerack/Quorvane folder.");
+        return {};
+    }
+    return product;
+}
+
+void InstrumentLibrary::addAvailableInstrumentBin (const Instrument& instrument, ErrorInfo&)
+{
+    instruments.push_back (instrument);
+}
+
+const Instrument* InstrumentLibrary::findByName (const juce::String& name) const
+{
+    for (auto& instrument : instruments)
+        if (instrument.name == name)
+            return &instrument;
+    return nullptr;
+}

@@ -1,0 +1,46 @@
+#include "MidiKeyMap.h"
+
+#include "definitions/PatchDefinition.h"
+#include "patterns/PatternDefinition.h"
+#include "processor/DataContainer.h"
+
+#include <algorithm>
+
+void MidiKeyMap::build()
+{
+    reset();
+    if (dataContainer == nullptr || dataContainer->currentPatch == nullptr)
+        return;
+
+    if (auto* patterns = dataContainer->patterns.get())
+    {
+        for (auto& genre : patterns->genres)
+        {
+            addFlag (genre.key, genreKey);
+            for (auto& style : genre.styles)
+            {
+                addFlag (style.key, styleKey);
+                for (auto& part : style.parts)
+                    addFlag (part.key, partKey);
+            }
+        }
+        addFlag (patterns->key, patternKey);
+        addFlag (patterns->muteKey, muteKey);
+        addFlag (patterns->stopKey, stopKey);
+    }
+
+    auto& patch = *dataContainer->currentPatch;
+
+    auto playFrom = std::clamp (patch.rangeFromKey, 0, 127);
+    auto playTo = std::clamp (patch.rangeToKey, 0, 127);
+    for (int key = playFrom; key <= playTo; ++key)
+        addFlag (key, playRange);
+
+    if (patch.keyswitchRangeFrom >= 0 && patch.keyswitchRangeTo >= 0)
+    {
+        auto ksFrom = std::min (patch.keyswitchRangeFrom, 127);
+        auto ksTo = std::min (patch.keyswitchRangeTo, 127);
+        for (int key = ksFrom; key <= ksTo; ++key)
+            addFlag (key, keyswitchRange);
+    }
+}
