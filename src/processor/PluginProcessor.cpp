@@ -7,21 +7,8 @@
 
 namespace
 {
-constexpr juce::int64 positionScale = 10000;
 constexpr int expectedEventsPerBlock = 2048;
 constexpr int expectedMidiBytesPerBlock = 2048 * 4;
-
-// Sort priority of a note-on by the flags of its key: pattern-control keys before ordinary notes.
-int notePriority (uint32_t flags)
-{
-    if (flags & MidiKeyMap::patternKey) return 1000;
-    if (flags & MidiKeyMap::muteKey) return 2000;
-    if (flags & MidiKeyMap::stopKey) return 3000;
-    if (flags & MidiKeyMap::genreKey) return 4000;
-    if (flags & MidiKeyMap::styleKey) return 5000;
-    if (flags & MidiKeyMap::partKey) return 6000;
-    return 7000;
-}
 } // namespace
 
 juce::AudioProcessor::BusesProperties SimpleSamplerComponentAudioProcessor::makeBusesProperties()
@@ -105,7 +92,7 @@ void SimpleSamplerComponentAudioProcessor::prepareToPlay (double sampleRate, int
 {
     sampler->setCurrentPlaybackSampleRate (sampleRate);
     dataContainer->keyboardState.reset();
-    orderedEvents.reserve (expectedEventsPerBlock);
+    eventOrder.reserve (expectedEventsPerBlock);
     orderedMidi.ensureSize (expectedMidiBytesPerBlock);
 }
 
@@ -143,39 +130,6 @@ void SimpleSamplerComponentAudioProcessor::storeBlockTempo (int numSamples)
     blockTempo.isPlaying = positionInfo.getIsPlaying();
 }
 
-void SimpleSamplerComponentAudioProcessor::collectOrderedEvents (const juce::MidiBuffer& midi, int numSamples)
-{
-    orderedEvents.clear();
-    int arrival = 0;
-    for (const auto metadata : midi)
-    {
-        if (metadata.samplePosition < 0 || metadata.samplePosition >= numSamples)
-            break;
-
-        const auto* bytes = metadata.data;
-        const int byte1 = metadata.numBytes > 1 ? bytes[1] : 0;
-        const bool isSoundingNoteOn = metadata.numBytes >= 3 && (bytes[0] & 0xf0) == 0x90 && bytes[2] > 0;
-        const int priority = isSoundingNoteOn ? notePriority (dataContainer->keyMap.getFlags (byte1)) : 0;
-        const auto key = metadata.samplePosition * positionScale + priority + byte1;
-        orderedEvents.push_back ({ key, arrival++, metadata });
-    }
-
-    std::sort (orderedEvents.begin(), orderedEvents.end(), [] (const OrderedEvent& a, const OrderedEvent& b) {
-        return a.key != b.key ? a.key < b.key : a.arrival < b.arrival;
-    });
-
-    // Equal keys collapse into the latest of them.
-    auto collapsed = orderedEvents.begin();
-    for (auto it = orderedEvents.begin(); it != orderedEvents.end(); ++it)
-    {
-        if (collapsed != orderedEvents.begin() && (collapsed - 1)->key == it->key)
-            *(collapsed - 1) = *it;
-        else
-            *collapsed++ = *it;
-    }
-    orderedEvents.erase (collapsed, orderedEvents.end());
-}
-
 void SimpleSamplerComponentAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -205,11 +159,10 @@ void SimpleSamplerComponentAudioProcessor::processBlock (juce::AudioBuffer<float
     }
 
     storeBlockTempo (numSamples);
-    collectOrderedEvents (midi, numSamples);
-
+    // The pattern player will consume its control keys here and add its notes to the same buffer.
     orderedMidi.clear();
-    for (auto& ordered : orderedEvents)
-        orderedMidi.addEvent (ordered.event.data, ordered.event.numBytes, static_cast<int> (ordered.key / positionScale));
+    for (auto& event : eventOrder.order (midi, numSamples, dataContainer->keyMap))
+        orderedMidi.addEvent (event.metadata.data, event.metadata.numBytes, event.samplePosition());
 
     sampler->processNextBlockMultiOut (outputBusBuffers, numBuses, orderedMidi, numSamples);
     midi.clear();

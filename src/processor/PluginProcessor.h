@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActionBroadcasterHandler.h"
+#include "BlockEventOrder.h"
 #include "DataContainer.h"
 
 #include "bins/InstrumentLibrary.h"
@@ -83,15 +84,6 @@ private:
     void createParameters();
     void pointBusBuffersAtHostChannels (juce::AudioBuffer<float>& buffer);
     void storeBlockTempo (int numSamples);
-    void collectOrderedEvents (const juce::MidiBuffer& midi, int numSamples);
-
-    // One event of the block's ordered map.
-    struct OrderedEvent
-    {
-        juce::int64 key;
-        int arrival;  // position in the host buffer; among equal keys the later one wins
-        juce::MidiMessageMetadata event;
-    };
 
     juce::ThreadPool threadPool { 1 };
     std::unique_ptr<DataContainer> dataContainer;
@@ -102,7 +94,7 @@ private:
     // Audio thread only; sized in prepareToPlay so that ordinary blocks allocate nothing.
     juce::AudioPlayHead::PositionInfo positionInfo;
     BlockTempo blockTempo;
-    std::vector<OrderedEvent> orderedEvents;
+    BlockEventOrder eventOrder;
     juce::MidiBuffer orderedMidi;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimpleSamplerComponentAudioProcessor)
