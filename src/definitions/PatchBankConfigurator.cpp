@@ -1,0 +1,744 @@
+#include "definitions/PatchBankConfigurator.h"
+
+#include "definitions/XmlReading.h"
+
+#include <algorithm>
+
+using namespace XmlReading;
+
+namespace
+{
+constexpr double midiVelocityRange = 127.0;
+
+std::string byteString (const juce::String& text) { return text.toStdString(); }
+
+// Finds the position of word in words, or -1.
+int codeOf (const juce::String& word, std::initializer_list<const char*> words)
+{
+    int code = 0;
+    for (auto* candidate : words)
+    {
+        if (word == candidate)
+            return code;
+        ++code;
+    }
+    return -1;
+}
+
+int32_t roundRobinCode (const juce::String& word)
+{
+    return std::max (0, codeOf (word, { "OFF", "CYCLE", "RANDOM" }));
+}
+
+//==============================================================================
+// The attributes of a top-level "Sound" that generate its velocity layers.
+struct AutoDistribution
+{
+    bool enabled = false;
+    juce::String customVelocities;
+    float offset = 0.0f;  // o: "autoVeloOffset" / 127
+    int32_t velocityLayers = 1;
+    bool velocityLayersGiven = false;
+    int32_t roundRobinSamples = 1;
+    int32_t startIndex = 1;
+    int32_t increment = 1;
+    juce::String separator { "-" };
+    juce::String baseSample;
+    juce::String roundRobinType { "OFF" };
+
+    static AutoDistribution read (const juce::XmlElement& element, const juce::String& soundName)
+    {
+        AutoDistribution a;
+        a.enabled = boolAttribute (element, "autoDistribution", false);
+        a.customVelocities = textAttribute (element, "customVelocities");
+        a.offset = static_cast<float> (intAttribute (element, "autoVeloOffset", 0) / midiVelocityRange);
+        a.velocityLayersGiven = element.hasAttribute ("autoVelLayers");
+        a.velocityLayers = intAttribute (element, "autoVelLayers", 1);
+        a.roundRobinSamples = intAttribute (element, "autoRRLayers", 1);
+        a.startIndex = intAttribute (element, "autoStartNdx", 1);
+        a.increment = intAttribute (element, "autoIncrement", 1);
+        a.separator = textAttribute (element, "autoSeparator", "-");
+        a.baseSample = textAttribute (element, "autoBaseSample");
+        if (a.baseSample.isEmpty())
+            a.baseSample = soundName;
+        a.roundRobinType = textAttribute (element, "autoRoundRobinType", "OFF");
+        return a;
+    }
+
+    // Width of one evenly split layer.
+    double layerWidth() const { return (1.0 - offset) / velocityLayers; }
+
+    // The custom lower bounds (velocity / 127), or empty when the list does not give one per layer.
+    std::vector<double> customLowerBounds() const
+    {
+        juce::StringArray tokens;
+        tokens.addTokens (customVelocities, " \t\r\n", "\"");
+        tokens.removeEmptyStrings();
+        if (tokens.size() != velocityLayers)
+            return {};
+
+        std::vector<double> bounds;
+        for (auto& token : tokens)
+            bounds.push_back (parseInt (token.unquoted()) / midiVelocityRange);
+        return bounds;
+    }
+
+    int32_t generatedRoundRobinType() const
+    {
+        const auto code = roundRobinCode (roundRobinType);
+        return (code == 0 && roundRobinSamples >= 2) ? 1 : code;
+    }
+
+    // Builds the layers: layer i holds roundRobinSamples samples numbered on from startIndex.
+    void generateLayers (SoundDefinition& sound) const
+    {
+        const auto custom = customLowerBounds();
+        const double o = offset;
+        const double w = layerWidth();
+        int64_t sampleNumber = startIndex;
+
+        for (int i = 0; i < velocityLayers; ++i)
+        {
+            const double p = i > 0 ? o : 0.0;
+            VelocityLayerDefinition layer;
+            layer.roundRobinType = generatedRoundRobinType();
+
+            if (! custom.empty())
+            {
+                const auto bound = [&] (int index) { return index < velocityLayers ? custom[(size_t) index] : 1.0; };
+                layer.velocityFrom = toFloat (bound (i) + p);
+                layer.velocityTo = toFloat (bound (i + 1) + o);
+                layer.xFadeVelocityTo = toFloat (std::min (1.0, bound (i + 2) + o));
+            }
+            else
+            {
+                layer.velocityFrom = toFloat (i * w + 2 * p);
+                layer.velocityTo = toFloat ((i + 1) * w + 2 * o);
+                layer.xFadeVelocityTo = toFloat (std::min (1.0, (i + 2) * w + 2 * o));
+            }
+
+            for (int s = 0; s < roundRobinSamples; ++s)
+            {
+                const auto name = baseSample + separator + juce::String (sampleNumber).paddedLeft ('0', 2);
+                layer.addLoopDefinition (byteString (name), SampleLoopDefinition::noLoop, 0, 0);
+                sampleNumber += increment;
+            }
+            sound.addVelocityLayerDefinition (layer);
+        }
+    }
+};
+
+// The even split that replaces the written velocity bounds of "SoundElement"s, when switched on.
+struct EvenSplit
+{
+    bool on = false;
+    double width = 0.0;
+    double offset = 0.0;
+};
+
+// Reads one "SoundElement", the child at position childIndex of its "Sound", into a layer.
+VelocityLayerDefinition readSoundElement (const juce::XmlElement& element, int childIndex, const EvenSplit& split,
+                                          ErrorInfo& errors)
+{
+    VelocityLayerDefinition layer;
+    layer.velocityFrom = floatAttribute (element, "velocityRangeFrom", 0.0f);
+    layer.velocityTo = floatAttribute (element, "velocityRangeTo", 0.0f);
+    layer.xFadeVelocityTo = floatAttribute (element, "xFadeVelocityTo", 0.0f);
+
+    if (split.on)
+    {
+        const double j = childIndex;
+        const double p = childIndex > 0 ? split.offset : 0.0;
+        layer.velocityFrom = toFloat (j * split.width + p);
+        layer.velocityTo = toFloat ((j + 1) * split.width + split.offset);
+        layer.xFadeVelocityTo = toFloat (std::min (1.0, (j + 2) * split.width + split.offset));
+    }
+
+    layer.gainDb = floatAttribute (element, "gainDb", 0.0f);
+
+    const auto roundRobinType = textAttribute (element, "roundRobinType", "OFF");
+    const auto code = codeOf (roundRobinType, { "OFF", "CYCLE", "RANDOM" });
+    if (code < 0)
+        errors.add (1632658420, "<SoundElement> XML invalid RoundRobin Type:" + roundRobinType);
+    layer.roundRobinType = std::max (0, code);
+
+    const auto firstSample = textAttribute (element, "sample");
+    if (firstSample.isNotEmpty())
+        layer.addLoopDefinition (byteString (firstSample), SampleLoopDefinition::noLoop, 0, 0);
+
+    for (auto* sample : element.getChildIterator())
+    {
+        if (! hasTag (*sample, "Sample"))
+            continue;
+        const auto name = textAttribute (*sample, "name");
+        if (name.isEmpty())
+            continue;
+        layer.addLoopDefinition (byteString (name), intAttribute (*sample, "loopMode", 0),
+                                 intAttribute (*sample, "loopStart", 0), intAttribute (*sample, "loopEnd", 0));
+    }
+    return layer;
+}
+
+//==============================================================================
+// Sets the per-use fields of a sound copy from a "Sound" element of a stroke or a patch.
+void applySoundUse (SoundDefinition& use, const juce::XmlElement& element, bool oneShotByDefault)
+{
+    use.gainDb = floatAttribute (element, "gainDb", 0.0f);
+    use.tuneSt = intAttribute (element, "tuneSt", 0);
+    use.tuneCt = floatAttribute (element, "tuneCt", 0.0f);
+    use.pan = floatAttribute (element, "pan", 0.0f);
+    use.layer = intAttribute (element, "layer", 0);
+    use.soundSet = intAttribute (element, "soundSet", 0);
+    use.oneShot = boolAttribute (element, "oneShot", oneShotByDefault);
+}
+
+SoundGroupVariation* findVariation (SoundGroup& group, const juce::String& name)
+{
+    for (auto& variation : group.variations)
+        if (variation.name == name)
+            return &variation;
+    return nullptr;
+}
+
+void readVariations (const juce::XmlElement& variations, SoundGroup& group, ErrorInfo& errors)
+{
+    for (auto* child : variations.getChildIterator())
+    {
+        if (! hasTag (*child, "Variation"))
+        {
+            errors.add (1632658391, "<Variations> XML expected <Variation>, got: " + child->getTagName());
+            continue;
+        }
+        SoundGroupVariation variation;
+        variation.name = textAttribute (*child, "name");
+        if (variation.name.isEmpty())
+            errors.add (1632658431, "Variation has no name");
+        group.addVariation (variation);
+    }
+}
+
+void readStroke (const juce::XmlElement& stroke, SoundGroup& group, const PatchBank& bank, ErrorInfo& errors)
+{
+    const auto centerNote = intAttribute (stroke, "centerNote", -1);
+    const auto rangeFrom = intAttribute (stroke, "noteRangeFrom", centerNote);
+    const auto rangeTo = intAttribute (stroke, "noteRangeTo", centerNote);
+
+    for (auto* child : stroke.getChildIterator())
+    {
+        if (! hasTag (*child, "Sound"))
+            return;
+
+        const auto name = textAttribute (*child, "name");
+        const auto definition = bank.sounds.find (byteString (name));
+        if (definition == bank.sounds.end())
+        {
+            errors.add (1630272604, "<Sound> with unknown name" + name);
+            continue;
+        }
+
+        const auto variationName = textAttribute (*child, "varRef");
+        auto* variation = findVariation (group, variationName);
+        if (variation == nullptr)
+        {
+            errors.add (1630272562, "<Sound> Unknown variation reference:" + variationName);
+            continue;
+        }
+
+        SoundDefinition use = definition->second;
+        use.noteRangeFrom = rangeFrom;
+        use.noteRangeTo = rangeTo;
+        use.centerNote = centerNote;
+        applySoundUse (use, *child, true);
+        variation->addVariationSound (use);
+    }
+}
+
+void readStrokes (const juce::XmlElement& strokes, SoundGroup& group, const PatchBank& bank, ErrorInfo& errors)
+{
+    for (auto* child : strokes.getChildIterator())
+    {
+        if (! hasTag (*child, "Stroke"))
+            return;
+        readStroke (*child, group, bank, errors);
+    }
+}
+
+//==============================================================================
+// Patch reading, one child element at a time.
+void readSetup (const juce::XmlElement& setup, PatchDefinition& patch)
+{
+    patch.numVoices = juce::jlimit (0, PatchBankConfigurator::maxVoices, intAttribute (setup, "numVoices", 8));
+    patch.gainDb = floatAttribute (setup, "gainDb", 0.0f);
+    patch.pan = floatAttribute (setup, "pan", 0.0f);
+    patch.tuneSt = intAttribute (setup, "tuneSt", 0);
+    patch.tune = floatAttribute (setup, "tune", 0.0f);
+    patch.veloSens = floatAttribute (setup, "veloSens", 0.75f);
+    patch.monophonic = boolAttribute (setup, "monophonic", false);
+}
+
+void readLayers (const juce::XmlElement& layers, PatchDefinition& patch, ErrorInfo& errors)
+{
+    for (auto* child : layers.getChildIterator())
+    {
+        if (! hasTag (*child, "Layer"))
+        {
+            errors.add (1632658397, "<Layers> XML expected <Layer>, got: " + child->getTagName());
+            continue;
+        }
+        const auto nr = intAttribute (*child, "nr", 0);
+        if (nr >= 0 && nr < static_cast<int> (patch.layerGainsDb.size()))
+            patch.layerGainsDb[(size_t) nr] = floatAttribute (*child, "gainDb", 0.0f);
+    }
+}
+
+// The code of a "mode" attribute, or 0 after reporting an unknown word (an absent one included).
+int32_t readMode (const juce::XmlElement& element, std::initializer_list<const char*> words, int64_t messageCode,
+                  const char* messageText, ErrorInfo& errors)
+{
+    const auto mode = textAttribute (element, "mode");
+    const auto code = codeOf (mode, words);
+    if (code >= 0)
+        return code;
+    errors.add (messageCode, messageText + mode);
+    return 0;
+}
+
+void readPressure (const juce::XmlElement& pressure, PatchDefinition& patch, ErrorInfo& errors)
+{
+    patch.pressureMode = readMode (pressure, { "VELOCITY", "PRESSUREABS", "VELOCITYPRESSUREABS" }, 1632658398,
+                                   "invalid Pressure Mode in setup:", errors);
+    patch.pressureController = intAttribute (pressure, "controller", 0);
+}
+
+void readPitchwheel (const juce::XmlElement& pitchwheel, PatchDefinition& patch, ErrorInfo& errors)
+{
+    const auto mode = textAttribute (pitchwheel, "mode");
+    if (mode == "NONE")
+        patch.pitchwheelMode = 0;
+    else
+        patch.pitchwheelMode = readMode (pitchwheel, { "OFF", "CONTINUOUS", "SEMITONES", "SEMITONES_RETRIGGER" },
+                                         1632658399, "invalid PitchWheel Mode in setup:", errors);
+    patch.pitchwheelRangeSt = intAttribute (pitchwheel, "rangeSt", 12);
+    patch.pitchwheelReleaseTime = floatAttribute (pitchwheel, "releaseTime", 0.0f);
+    patch.pitchwheelOffsetTime = floatAttribute (pitchwheel, "offsetTime", 0.0f);
+    patch.pitchwheelAttackTime = floatAttribute (pitchwheel, "attackTime", 0.0f);
+}
+
+void readLegato (const juce::XmlElement& legato, PatchDefinition& patch, ErrorInfo& errors)
+{
+    patch.legatoMode = readMode (legato, { "OFF", "SIMPLE", "SIMPLE_HAMMERPULL" }, 1632658400,
+                                 "invalid Legato Mode in setup:", errors);
+    patch.legatoReleaseTime = floatAttribute (legato, "releaseTime", 0.0f);
+    patch.legatoOffsetTime = floatAttribute (legato, "offsetTime", 0.0f);
+    patch.legatoAttackTime = floatAttribute (legato, "attackTime", 0.0f);
+}
+
+void readDfd (const juce::XmlElement& dfd, PatchDefinition& patch)
+{
+    using Limits = PatchBankConfigurator;
+    patch.dfd = boolAttribute (dfd, "dfd", false);
+    patch.numBuffers = juce::jlimit (0, Limits::maxStreamBuffers, intAttribute (dfd, "numBuffers", 0));
+    patch.preloadFrames = juce::jlimit (1024, Limits::maxPreloadFrames, intAttribute (dfd, "preloadFrames", 44100));
+    patch.loadFrames = juce::jlimit (1024, Limits::maxStreamFrames, intAttribute (dfd, "loadFrames", 22050));
+    patch.loadAtFramesLeft = juce::jlimit (512, Limits::maxStreamFrames, intAttribute (dfd, "loadAtFramesLeft", 11025));
+}
+
+void readEnvelope (const juce::XmlElement& element, AHDSREnvelopeDefinition& envelope)
+{
+    envelope.offsetTime = floatAttribute (element, "offsetTime", 0.0f);
+    envelope.attackTime = floatAttribute (element, "attackTime", 0.0f);
+    envelope.holdTime = floatAttribute (element, "holdTime", 0.0f);
+    envelope.decayTime = floatAttribute (element, "decayTime", 0.0f);
+    envelope.sustainDb = floatAttribute (element, "sustainDb", 0.0f);
+    envelope.releaseTime = floatAttribute (element, "releaseTime", 0.0f);
+}
+
+void readKeyswitches (const juce::XmlElement& keyswitches, int32_t displacement, PatchDefinition& patch,
+                      ErrorInfo& errors)
+{
+    patch.keyswitchRangeFrom = addSaturated (intAttribute (keyswitches, "rangeFromKey", -1), displacement);
+    patch.keyswitchRangeTo = addSaturated (intAttribute (keyswitches, "rangeToKey", -1), displacement);
+
+    for (auto* child : keyswitches.getChildIterator())
+    {
+        if (! hasTag (*child, "Keyswitch"))
+        {
+            errors.add (1632658402, "<Keyswitches> XML <Keyswitch> expected, got:" + child->getTagName());
+            continue;
+        }
+
+        KeyswitchDefinition keyswitch;
+        const auto type = textAttribute (*child, "type", "SOUNDSET");
+        const auto code = codeOf (type, { "SOUNDSET", "SIMPLELEGATO", "HAMMERPULL" });
+        if (code < 0)
+            errors.add (1632658401, "Invalid Keyswitch Type: " + type);
+        keyswitch.type = std::max (0, code);
+        keyswitch.name = byteString (textAttribute (*child, "name"));
+        keyswitch.key = intAttribute (*child, "key", -1);
+        keyswitch.permanent = boolAttribute (*child, "permanent", false);
+        keyswitch.parameter = intAttribute (*child, "parameter", -1);
+
+        patch.keyswitches.push_back (keyswitch);
+        if (keyswitch.type == KeyswitchDefinition::soundSet)
+            patch.soundSetNames.add (juce::String (keyswitch.name));
+    }
+}
+
+KeyGroupDefinition readKeyGroup (const juce::XmlElement& element, int32_t displacement)
+{
+    KeyGroupDefinition group;
+    group.name = byteString (textAttribute (element, "name"));
+    group.mono = boolAttribute (element, "mono", false);
+    group.gainDb = floatAttribute (element, "gainDb", 0.0f);
+    group.pan = floatAttribute (element, "pan", 0.0f);
+    group.tuneCt = floatAttribute (element, "tuneCt", 0.0f);
+    group.bevel = floatAttribute (element, "bevel", 0.0f);
+    group.tuneSt = intAttribute (element, "tuneSt", 0);
+
+    const auto from = intAttribute (element, "rangeFromKey", -1);
+    const auto to = intAttribute (element, "rangeToKey", -1);
+    if (from >= 0 && to >= 0)
+    {
+        group.rangeFromKey = addSaturated (from, displacement);
+        group.rangeToKey = addSaturated (to, displacement);
+        group.useMidiNotes = false;
+        return group;
+    }
+
+    group.rangeFromKey = from;
+    group.rangeToKey = to;
+    group.useMidiNotes = true;
+
+    juce::StringArray tokens;
+    tokens.addTokens (textAttribute (element, "midiNotes"), ",", "");
+    for (auto& token : tokens)
+        if (token.trim().isNotEmpty())  // "36,38," lists two keys, not a third key 0
+            group.midiNotes.push_back (addSaturated (parseInt (token), displacement));
+    return group;
+}
+
+void readKeyGroups (const juce::XmlElement& keyGroups, int32_t displacement, PatchDefinition& patch,
+                    ErrorInfo& errors)
+{
+    for (auto* child : keyGroups.getChildIterator())
+    {
+        if (! hasTag (*child, "KeyGroup"))
+        {
+            errors.add (1632658403, "<KeyGroups> XML <KeyGroup> expected, got: " + child->getTagName());
+            continue;
+        }
+        patch.keyGroups.push_back (readKeyGroup (*child, displacement));
+    }
+}
+
+// Format "1.0": the patch names its sounds directly; they become the single variation of a sound
+// group named after the patch.
+void readPatchSounds (const juce::XmlElement& patchElement, int32_t displacement, PatchDefinition& patch,
+                      PatchBank& bank, ErrorInfo& errors)
+{
+    auto* sounds = findChild (patchElement, "Sounds");
+    if (sounds == nullptr)
+    {
+        errors.add (1632658407, "<Patch> XML <Sounds> not available.");
+        return;
+    }
+
+    const juce::String groupName = patch.name.empty() ? juce::String ("NoName") : juce::String (patch.name);
+    SoundGroupVariation variation;
+    variation.name = groupName;
+
+    for (auto* child : sounds->getChildIterator())
+    {
+        if (! hasTag (*child, "Sound"))
+        {
+            errors.add (1632658406, "<Sounds> XML <Sound> expected, got:" + child->getTagName());
+            continue;
+        }
+
+        const auto name = textAttribute (*child, "name");
+        const auto definition = bank.sounds.find (byteString (name));
+        if (definition == bank.sounds.end())
+        {
+            errors.add (1632658405, "<Sounds> XML: " + name + " has not been defined.");
+            continue;
+        }
+
+        SoundDefinition use = definition->second;
+        const auto centerNote = intAttribute (*child, "centerNote", -1);
+        use.centerNote = addSaturated (centerNote, displacement);
+        use.noteRangeFrom = addSaturated (intAttribute (*child, "noteRangeFrom", centerNote), displacement);
+        use.noteRangeTo = addSaturated (intAttribute (*child, "noteRangeTo", centerNote), displacement);
+        applySoundUse (use, *child, false);
+        variation.addVariationSound (use);
+    }
+
+    SoundGroup group;
+    group.name = groupName;
+    group.addVariation (variation);
+    bank.addSoundGroup (group);
+    patch.addSoundGroupRef (SoundGroupRef (groupName, groupName));
+}
+
+// Format "2.0": the patch refers to variations of the bank's sound groups.
+void readPatchSoundGroups (const juce::XmlElement& patchElement, PatchDefinition& patch, const PatchBank& bank,
+                           ErrorInfo& errors)
+{
+    auto* soundGroups = findChild (patchElement, "SoundGroups");
+    if (soundGroups == nullptr)
+    {
+        errors.add (1632658411, "<Patch> XML <SoundsGroups> not available.");
+        return;
+    }
+
+    for (auto* child : soundGroups->getChildIterator())
+    {
+        if (! hasTag (*child, "SoundGroup"))
+            continue;
+
+        const auto groupName = textAttribute (*child, "name");
+        const auto variationName = textAttribute (*child, "variation");
+        if (groupName.isEmpty() || variationName.isEmpty())
+        {
+            errors.add (1632658410, "<Patch><SoundGroup> has no name or variation");
+            continue;
+        }
+
+        auto* group = bank.findSoundGroup (groupName);
+        if (group == nullptr)
+        {
+            errors.add (1632658409, "<Patch><SoundGroup> refers to a non existing SoundGroup:" + groupName);
+            continue;
+        }
+        if (group->findVariation (variationName) == nullptr)
+        {
+            errors.add (1632658408, "<Patch><SoundGroup> refers to a non existing Variation:" + variationName);
+            continue;
+        }
+        patch.addSoundGroupRef (SoundGroupRef (groupName, variationName));
+    }
+}
+
+//==============================================================================
+// Top-level children of "Instrument".
+void readSounds (const juce::XmlElement& sounds, PatchBank& bank, ErrorInfo& errors)
+{
+    for (auto* child : sounds.getChildIterator())
+    {
+        if (! hasTag (*child, "Sound"))
+        {
+            errors.add (1632658389, "<Sounds> XML expected <Sound>, got: " + child->getTagName());
+            continue;
+        }
+        SoundDefinition sound;
+        PatchBankConfigurator::createSoundDefinitionFromXML (sound, child, errors);
+        if (bank.sounds.count (sound.name) == 0)  // an existing name keeps its first definition
+            bank.sounds.emplace (sound.name, sound);
+    }
+}
+
+void readPatches (const juce::XmlElement& patches, PatchBank& bank, ErrorInfo& errors)
+{
+    for (auto* child : patches.getChildIterator())
+    {
+        if (! hasTag (*child, "Patch"))
+        {
+            errors.add (1632658396, "<Patches> XML expected <Patch>, got: " + child->getTagName());
+            continue;
+        }
+        PatchDefinition patch;
+        PatchBankConfigurator::createPatchDefinitionFromXML (patch, child, bank, errors);
+        bank.patches.push_back (std::move (patch));
+    }
+}
+
+void readInfos (const juce::XmlElement& infos, PatchBank& bank)
+{
+    auto* licence = infos.getFirstChildElement();
+    if (licence == nullptr || ! hasTag (*licence, "Licence"))
+        return;
+
+    for (auto* line : licence->getChildIterator())
+        if (hasTag (*line, "Line"))
+            bank.licenceText += byteString (line->getAllSubText()) + "\n";
+}
+} // namespace
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> PatchBankConfigurator::loadSetupDocument (const juce::File& file, ErrorInfo& errors)
+{
+    if (! file.existsAsFile())
+    {
+        errors.addUncoded ("setup.xml could not be loaded from file.");
+        return nullptr;
+    }
+    return parseSetupDocument (file.loadFileAsString(), errors);
+}
+
+std::unique_ptr<juce::XmlElement> PatchBankConfigurator::parseSetupDocument (const juce::String& text,
+                                                                              ErrorInfo& errors)
+{
+    auto root = juce::parseXML (text);
+    if (root == nullptr || ! hasTag (*root, "Instrument"))
+    {
+        errors.addUncoded ("setup.xml has no Instrument tag.");
+        return nullptr;
+    }
+    return root;
+}
+
+void PatchBankConfigurator::readPatchBank (const juce::XmlElement* instrumentElement, PatchBank& bank,
+                                           ErrorInfo& errors)
+{
+    if (instrumentElement == nullptr)
+    {
+        errors.add (1632660714, "No Setup configuration available in bin.");
+        return;
+    }
+    if (! hasTag (*instrumentElement, "Instrument"))
+    {
+        errors.add (1632658388, "<Setup> XML expected <Instrument>, got: " + instrumentElement->getTagName());
+        return;
+    }
+
+    const auto version = textAttribute (*instrumentElement, "version", "1.0");
+    if (version != "1.0" && version != "2.0")
+    {
+        errors.add (1632647682, "Invalid version in <Instrument>");
+        return;
+    }
+    bank.version = version;
+
+    for (auto* child : instrumentElement->getChildIterator())
+    {
+        if (hasTag (*child, "Sounds"))
+            readSounds (*child, bank, errors);
+        else if (hasTag (*child, "SoundGroups"))
+        {
+            if (bank.version == "2.0")
+                createSoundGroupsDefinitionsFromXML (child->getFirstChildElement(), bank, 0, errors);
+            else
+                errors.add (1632658387, "SoundGroups are not supported in version < 2.0");
+        }
+        else if (hasTag (*child, "Patches"))
+            readPatches (*child, bank, errors);
+        else if (hasTag (*child, "Infos"))
+            readInfos (*child, bank);
+    }
+}
+
+void PatchBankConfigurator::createSoundDefinitionFromXML (SoundDefinition& sound, const juce::XmlElement* soundElement,
+                                                          ErrorInfo& errors)
+{
+    if (soundElement == nullptr)
+        return;
+
+    const auto name = textAttribute (*soundElement, "name");
+    sound.name = byteString (name);
+    sound.xFade = boolAttribute (*soundElement, "xFade", false);
+
+    const auto distribution = AutoDistribution::read (*soundElement, name);
+    EvenSplit split;
+
+    if (distribution.enabled)
+    {
+        if (distribution.velocityLayers >= 1 && distribution.baseSample.isNotEmpty())
+        {
+            if (distribution.velocityLayers > maxAutoVelocityLayers
+                || distribution.roundRobinSamples > maxAutoRoundRobinSamples)
+            {
+                errors.add (1632658422, "<Sound> XML too many auto distribution layers:" + name);
+                return;
+            }
+            distribution.generateLayers (sound);
+            return;
+        }
+    }
+    else if (distribution.velocityLayersGiven && distribution.velocityLayers >= 1)
+    {
+        split = { true, distribution.layerWidth(), distribution.offset };
+    }
+
+    int childIndex = 0;
+    for (auto* child : soundElement->getChildIterator())
+    {
+        const int position = childIndex++;
+        if (! hasTag (*child, "SoundElement"))
+        {
+            errors.add (1632658421, "<Sound> XML expected <SoundElement>, got:" + child->getTagName());
+            continue;
+        }
+        sound.addVelocityLayerDefinition (
+            readSoundElement (*child, position, split, errors));
+    }
+}
+
+void PatchBankConfigurator::createSoundGroupsDefinitionsFromXML (const juce::XmlElement* firstChild, PatchBank& bank,
+                                                                 int, ErrorInfo& errors)
+{
+    for (auto* element = firstChild; element != nullptr; element = element->getNextElement())
+    {
+        if (! hasTag (*element, "SoundGroup"))
+        {
+            errors.add (1632658390, "<SoundGroups> XML expected <SoundGroup>, got: " + element->getTagName());
+            continue;
+        }
+
+        SoundGroup group;
+        group.name = textAttribute (*element, "name");
+        if (group.name.isEmpty())
+            errors.add (1632658430, "SoundGroup has no name");
+
+        if (auto* variations = findChild (*element, "Variations"))
+            readVariations (*variations, group, errors);
+        else
+            errors.add (1632658392, "<SoundGroup> XML expected <Variations>");
+
+        if (auto* strokes = findChild (*element, "Strokes"))
+            readStrokes (*strokes, group, bank, errors);
+        else
+            errors.add (1632658395, "<SoundGroup> XML expected <Sounds>");
+
+        bank.addSoundGroup (group);
+    }
+}
+
+void PatchBankConfigurator::createPatchDefinitionFromXML (PatchDefinition& patch, const juce::XmlElement* patchElement,
+                                                          PatchBank& bank, ErrorInfo& errors)
+{
+    if (patchElement == nullptr)
+        return;
+    const auto& element = *patchElement;
+
+    patch.name = byteString (textAttribute (element, "name"));
+    patch.version = textAttribute (element, "version", "1.0");
+    const auto displacement = intAttribute (element, "displaceSemiTones", 0);
+    patch.rangeFromKey = addSaturated (intAttribute (element, "rangeFromKey", 0), displacement);
+    patch.rangeToKey = addSaturated (intAttribute (element, "rangeToKey", 127), displacement);
+
+    if (auto* setup = findChild (element, "Setup"))
+        readSetup (*setup, patch);
+    else
+        errors.add (1632658147, "<Patch> XML <Setup> element does not exist");
+
+    if (auto* layers = findChild (element, "Layers"))
+        readLayers (*layers, patch, errors);
+    if (auto* pressure = findChild (element, "Pressure"))
+        readPressure (*pressure, patch, errors);
+    if (auto* pitchwheel = findChild (element, "Pitchwheel"))
+        readPitchwheel (*pitchwheel, patch, errors);
+    if (auto* legato = findChild (element, "Legato"))
+        readLegato (*legato, patch, errors);
+    if (auto* dfd = findChild (element, "Dfd"))
+        readDfd (*dfd, patch);
+    if (auto* envelope = findChild (element, "AHDSREnvelope"))
+        readEnvelope (*envelope, patch.envelope);
+    if (auto* keyswitches = findChild (element, "Keyswitches"))
+        readKeyswitches (*keyswitches, displacement, patch, errors);
+    if (auto* keyGroups = findChild (element, "KeyGroups"))
+        readKeyGroups (*keyGroups, displacement, patch, errors);
+
+    if (bank.version == "1.0")
+        readPatchSounds (element, displacement, patch, bank, errors);
+    else if (bank.version == "2.0")
+        readPatchSoundGroups (element, patch, bank, errors);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+// Attribute and element reading shared by the instrument document readers. Element names are
+// compared without regard to case, attribute names exactly. All functions are pure and may be called
+// from any thread.
+namespace XmlReading
+{
+// True when the element's tag equals name in any mix of upper and lower case.
+inline bool hasTag (const juce::XmlElement& element, juce::StringRef name)
+{
+    return element.getTagName().equalsIgnoreCase (name);
+}
+
+// The first child whose tag equals name without regard to case, or null.
+inline juce::XmlElement* findChild (const juce::XmlElement& parent, juce::StringRef name)
+{
+    for (auto* child : parent.getChildIterator())
+        if (hasTag (*child, name))
+            return child;
+    return nullptr;
+}
+
+// Reads text like C's atoi: leading blanks, an optional sign, then the leading digits; no digits
+// give 0. Values beyond the 32-bit range saturate instead of overflowing.
+inline int32_t parseInt (const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+    {
+        negative = (*p == '-');
+        ++p;
+    }
+
+    constexpr int64_t saturationLimit = int64_t (std::numeric_limits<int32_t>::max()) + 1;
+    int64_t magnitude = 0;
+    for (auto c = *p; c >= '0' && c <= '9'; c = *++p)
+        if (magnitude < saturationLimit)
+            magnitude = magnitude * 10 + (c - '0');
+
+    const auto value = negative ? -magnitude : magnitude;
+    return static_cast<int32_t> (juce::jlimit<int64_t> (std::numeric_limits<int32_t>::min(),
+                                                        std::numeric_limits<int32_t>::max(), value));
+}
+
+// An integer attribute read with atoi rules, or fallback when the attribute is absent.
+inline int32_t intAttribute (const juce::XmlElement& element, juce::StringRef name, int32_t fallback)
+{
+    if (! element.hasAttribute (name))
+        return fallback;
+    return parseInt (element.getStringAttribute (name));
+}
+
+// Narrows a double to a float without leaving the float range; a NaN reads as 0.
+inline float toFloat (double value)
+{
+    if (std::isnan (value))
+        return 0.0f;
+    return static_cast<float> (juce::jlimit (-double (FLT_MAX), double (FLT_MAX), value));
+}
+
+// A decimal attribute (a leading number, otherwise 0) as a float, or fallback when absent.
+inline float floatAttribute (const juce::XmlElement& element, juce::StringRef name, float fallback)
+{
+    if (! element.hasAttribute (name))
+        return fallback;
+    return toFloat (element.getDoubleAttribute (name));
+}
+
+// True when the first non-blank character is 1, t, T, y or Y; fallback when absent.
+inline bool boolAttribute (const juce::XmlElement& element, juce::StringRef name, bool fallback)
+{
+    return element.getBoolAttribute (name, fallback);
+}
+
+// A text attribute, or fallback when absent.
+inline juce::String textAttribute (const juce::XmlElement& element, juce::StringRef name,
+                                   const juce::String& fallback = {})
+{
+    return element.getStringAttribute (name, fallback);
+}
+
+// a + b, saturated to the 32-bit range (key numbers shifted by a displacement).
+inline int32_t addSaturated (int32_t a, int32_t b)
+{
+    const auto sum = int64_t (a) + int64_t (b);
+    return static_cast<int32_t> (juce::jlimit<int64_t> (std::numeric_limits<int32_t>::min(),
+                                                        std::numeric_limits<int32_t>::max(), sum));
+}
+} // namespace XmlReading
