@@ -1,0 +1,580 @@
+#include "PatternDefinition.h"
+
+#include "PatternXml.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace
+{
+// Limits that keep a damaged or hostile file from sizing the step grid beyond reason.
+constexpr int maxStepsPerBar = 256;
+constexpr int maxBars = 16;
+constexpr int maxSignatureValue = 64;
+constexpr int referenceLength = 10;
+constexpr const char* silentReference = "----------";
+
+juce::String digits (int value, int width)
+{
+    return juce::String (value).paddedLeft ('0', width);
+}
+
+juce::String stepReference (const PatternBeatDefinition* step)
+{
+    if (step == nullptr || step->note <= 0)
+        return silentReference;
+    const int note = std::min (step->note, 127);
+    const int velocity = juce::jlimit (0, 127, (int) std::lround (step->velocity * 127.0f));
+    const double hundredths = std::floor (step->length * 100.0);
+    const int length = (int) juce::jlimit (0.0, 9999.0, std::isfinite (hundredths) ? hundredths : 0.0);
+    return digits (note, 3) + digits (velocity, 3) + digits (length, 4);
+}
+
+juce::String formatEvent (const PatternNoteEvent& event)
+{
+    return juce::String (event.ppq, 3) + "," + juce::String (event.note) + "," + juce::String ((double) event.velocity, 3)
+           + "," + juce::String (event.length, 3);
+}
+
+template <typename Node>
+bool anyModified (const std::vector<Node>& nodes)
+{
+    return std::any_of (nodes.begin(), nodes.end(), [] (const Node& node) { return node.isModified(); });
+}
+
+template <typename Node>
+void resetAll (std::vector<Node>& nodes)
+{
+    for (auto& node : nodes)
+        node.resetModified();
+}
+} // namespace
+
+//==============================================================================
+void PatternBeatDefinition::setNote (int newNote)
+{
+    modified = modified || note != newNote;
+    note = newNote;
+}
+
+void PatternBeatDefinition::setVelocity (float newVelocity)
+{
+    modified = modified || velocity != newVelocity;
+    velocity = newVelocity;
+}
+
+void PatternBeatDefinition::setLength (double newLength)
+{
+    modified = modified || length != newLength;
+    length = newLength;
+}
+
+//==============================================================================
+int PatternTrackDefinition::expectedSteps() const
+{
+    if (beats <= 0 || bars <= 0)
+        return 0;
+    return beats * bars;
+}
+
+void PatternTrackDefinition::reset()
+{
+    beatList.assign ((size_t) expectedSteps(), PatternBeatDefinition {});
+    modified = true;
+}
+
+void PatternTrackDefinition::repair()
+{
+    const auto expected = (size_t) expectedSteps();
+    if (beatList.size() >= expected)
+        return;
+    beatList.resize (expected);
+    modified = true;
+}
+
+void PatternTrackDefinition::swapBars()
+{
+    if (bars != 2)
+        return;
+    for (int i = 0; i < beats && (size_t) (i + beats) < beatList.size(); ++i)
+    {
+        auto& first = beatList[(size_t) i];
+        auto& second = beatList[(size_t) (i + beats)];
+        const bool differ = first.note != second.note || first.velocity != second.velocity || first.length != second.length;
+        std::swap (first.note, second.note);
+        std::swap (first.velocity, second.velocity);
+        std::swap (first.length, second.length);
+        if (differ)
+        {
+            first.modified = true;
+            second.modified = true;
+        }
+    }
+    modified = true;
+}
+
+const PatternBeatDefinition* PatternTrackDefinition::stepAt (int index) const
+{
+    if (index < 0 || (size_t) index >= beatList.size())
+        return nullptr;
+    return &beatList[(size_t) index];
+}
+
+//==============================================================================
+void PatternVariantDefinition::read (const juce::XmlElement* element, ErrorInfo& errors)
+{
+    midi = element->getBoolAttribute ("midi", false);
+    name = element->getStringAttribute ("name");
+    prob = element->getDoubleAttribute ("prob", -1.0);
+
+    if (midi)
+    {
+        sigNum = PatternXml::intAttribute (*element, "sigNum", 4);
+        sigDenum = PatternXml::intAttribute (*element, "sigDenum", 4);
+        if (sigNum < 1 || sigNum > maxSignatureValue || sigDenum < 1 || sigDenum > maxSignatureValue)
+        {
+            errors.addUncoded ("Pattern Variant time signature invalid: " + juce::String (sigNum) + "/" + juce::String (sigDenum));
+            sigNum = 4;
+            sigDenum = 4;
+        }
+        beats = PatternXml::intAttribute (*element, "beats", sigNum * 4 / sigDenum);
+        readEvents (element->getFirstChildElement());
+    }
+    else
+    {
+        beats = PatternXml::intAttribute (*element, "beats", -1);
+        if (beats < 1 || beats > maxStepsPerBar)
+            errors.addUncoded ("Pattern Variant beats invalid: " + element->getStringAttribute ("beats", "-1")
+                               + " (steps per bar must be 1 to " + juce::String (maxStepsPerBar) + ")");
+        else
+            for (auto* child : element->getChildIterator())
+                readTrack (child, errors);
+    }
+    modified = false;
+}
+
+void PatternVariantDefinition::readEvents (const juce::XmlElement* element)
+{
+    if (element == nullptr || ! PatternXml::hasTag (*element, "Events"))
+        return;
+
+    juce::StringArray entries;
+    entries.addTokens (element->getAllSubText(), ";", "\"");
+    for (auto& entry : entries)
+    {
+        juce::StringArray fields;
+        fields.addTokens (entry, ",", "\"");
+        if (fields.size() != 4)
+            continue;
+
+        PatternNoteEvent event;
+        event.ppq = fields[0].getDoubleValue();
+        event.note = PatternXml::parseInt (fields[1]);
+        event.velocity = (float) fields[2].getDoubleValue();
+        event.length = fields[3].getDoubleValue();
+        // Values that are not finite would stall the player's clock; such entries are skipped like
+        // any other malformed entry.
+        if (! std::isfinite (event.ppq) || ! std::isfinite (event.velocity) || ! std::isfinite (event.length))
+            continue;
+        events.push_back (event);
+    }
+}
+
+void PatternVariantDefinition::readTrack (const juce::XmlElement* element, ErrorInfo& errors)
+{
+    if (! PatternXml::hasTag (*element, "Track"))
+    {
+        errors.addUncoded ("Pattern Track expected tag <Track> got: " + element->getTagName());
+        return;
+    }
+
+    PatternTrackDefinition track;
+    track.beats = beats;
+    track.bars = bars;
+    track.reset();
+
+    track.id = PatternXml::intAttribute (*element, "id", -1);
+    if (track.id == -1)
+        errors.addUncoded ("Pattern Track id invalid: -1");
+
+    const auto stepText = element->getStringAttribute ("beats");
+    if (stepText.isEmpty())
+    {
+        errors.addUncoded ("Pattern Track empty beats");
+        track.modified = false;
+    }
+    else
+    {
+        track.beatList.clear();
+        bool complete = true;
+        const int numReferences = stepText.length() / referenceLength;
+        for (int r = 0; r < numReferences; ++r)
+        {
+            const auto reference = stepText.substring (r * referenceLength, (r + 1) * referenceLength);
+            PatternBeatDefinition step;
+            if (reference.length() != referenceLength)
+                errors.addUncoded ("Pattern note reference not 10 digit: " + reference);
+            if (reference != silentReference)
+            {
+                step.note = PatternXml::parseInt (reference.substring (0, 3));
+                step.velocity = (float) PatternXml::parseInt (reference.substring (3, 6)) / 127.0f;
+                step.length = PatternXml::parseInt (reference.substring (6, 10)) / 100.0;
+                if (step.note < 0 || step.note > 127)
+                    errors.addUncoded ("Pattern note invalid:  " + reference.substring (0, 3));
+                if (step.velocity < 0.0f || step.velocity > 1.0f)
+                    errors.addUncoded ("Pattern velocity invalid:  " + reference.substring (3, 6));
+            }
+            if (errors.error)
+            {
+                errors.addUncoded ("at Track " + juce::String (track.id));
+                track.modified = false;
+                complete = false;
+                break;
+            }
+            track.beatList.push_back (step);
+        }
+        if (complete)
+        {
+            track.repair();
+            track.modified = false;
+        }
+    }
+
+    if (errors.error)
+        errors.addUncoded ("at Variant " + name);
+    tracks.push_back (std::move (track));
+}
+
+void PatternVariantDefinition::write (juce::XmlElement* parent) const
+{
+    auto* element = parent->createNewChildElement ("Variant");
+    if (midi)
+    {
+        element->setAttribute ("midi", "true");
+        element->setAttribute ("name", name);
+        element->setAttribute ("prob", juce::String (prob, 2));
+        element->setAttribute ("sigNum", sigNum);
+        element->setAttribute ("sigDenum", sigDenum);
+        juce::StringArray texts;
+        for (auto& event : events)
+            texts.add (formatEvent (event));
+        element->createNewChildElement ("Events")->addTextElement (texts.joinIntoString (";"));
+        return;
+    }
+
+    element->setAttribute ("name", name);
+    element->setAttribute ("prob", juce::String (prob, 2));
+    element->setAttribute ("beats", beats);
+    for (auto& track : tracks)
+    {
+        auto* trackElement = element->createNewChildElement ("Track");
+        trackElement->setAttribute ("id", track.id);
+        // A track may hold fewer steps than the variant spans (after its bars changed); the
+        // missing steps are written as silent ones so the file always holds the full grid.
+        juce::String stepText;
+        const int numSteps = std::max (0, bars) * std::max (0, track.beats);
+        stepText.preallocateBytes ((size_t) numSteps * referenceLength);
+        for (int i = 0; i < numSteps; ++i)
+            stepText << stepReference (track.stepAt (i));
+        trackElement->setAttribute ("beats", stepText);
+    }
+}
+
+void PatternVariantDefinition::fitTracksToBars (int newBars)
+{
+    if (newBars != bars)
+        modified = true;
+    bars = newBars;
+    for (auto& track : tracks)
+    {
+        if (track.bars != newBars)
+        {
+            track.bars = newBars;
+            track.modified = true;
+        }
+        track.repair();
+    }
+}
+
+bool PatternVariantDefinition::isModified() const
+{
+    if (modified)
+        return true;
+    for (auto& track : tracks)
+    {
+        if (track.modified)
+            return true;
+        for (auto& step : track.beatList)
+            if (step.modified)
+                return true;
+    }
+    return false;
+}
+
+void PatternVariantDefinition::resetModified()
+{
+    modified = false;
+    for (auto& track : tracks)
+    {
+        track.modified = false;
+        for (auto& step : track.beatList)
+            step.modified = false;
+    }
+}
+
+//==============================================================================
+void PatternPartDefinition::read (const juce::XmlElement* element, ErrorInfo& errors)
+{
+    name = element->getStringAttribute ("name");
+    bars = PatternXml::intAttribute (*element, "bars", 1);
+    key = PatternXml::intAttribute (*element, "key", -1);
+    if (bars < 1 || bars > maxBars)
+    {
+        errors.addUncoded ("Pattern Part bars invalid: " + juce::String (bars) + " (must be 1 to " + juce::String (maxBars) + ")");
+        bars = 1;
+    }
+
+    for (auto* child : element->getChildIterator())
+    {
+        if (! PatternXml::hasTag (*child, "Variant"))
+        {
+            errors.addUncoded ("Pattern Variant expected tag <Variant> got: " + child->getTagName());
+            continue;
+        }
+        PatternVariantDefinition variant;
+        variant.beats = 0;
+        variant.bars = bars;
+        variant.prob = 0.0;
+        variant.midi = true;
+        variant.sigNum = 0;
+        variant.sigDenum = 0;
+        variant.read (child, errors);
+        variants.push_back (std::move (variant));
+        if (errors.error)
+            errors.addUncoded ("at Variant " + name);
+    }
+    modified = false;
+}
+
+void PatternPartDefinition::write (juce::XmlElement* parent) const
+{
+    auto* element = parent->createNewChildElement ("Part");
+    element->setAttribute ("name", name);
+    element->setAttribute ("bars", bars);
+    element->setAttribute ("key", key);
+    for (auto& variant : variants)
+        variant.write (element);
+}
+
+void PatternPartDefinition::swapVariants (int first, int second)
+{
+    std::swap (variants[(size_t) first], variants[(size_t) second]);
+    modified = true;
+}
+
+bool PatternPartDefinition::isModified() const
+{
+    return modified || anyModified (variants);
+}
+
+void PatternPartDefinition::resetModified()
+{
+    modified = false;
+    resetAll (variants);
+}
+
+//==============================================================================
+void PatternStyleDefinition::read (const juce::XmlElement* element, ErrorInfo& errors)
+{
+    name = element->getStringAttribute ("name");
+    key = PatternXml::intAttribute (*element, "key", -1);
+    for (auto* child : element->getChildIterator())
+    {
+        if (! PatternXml::hasTag (*child, "Part"))
+        {
+            errors.addUncoded ("Pattern Part expected tag <Part> got: " + child->getTagName());
+            continue;
+        }
+        PatternPartDefinition part;
+        part.read (child, errors);
+        parts.push_back (std::move (part));
+        if (errors.error)
+            errors.addUncoded ("at Style " + name);
+    }
+    modified = false;
+}
+
+void PatternStyleDefinition::write (juce::XmlElement* parent) const
+{
+    auto* element = parent->createNewChildElement ("Style");
+    element->setAttribute ("name", name);
+    element->setAttribute ("key", key);
+    for (auto& part : parts)
+        part.write (element);
+}
+
+void PatternStyleDefinition::swapParts (int first, int second)
+{
+    std::swap (parts[(size_t) first], parts[(size_t) second]);
+    modified = true;
+}
+
+bool PatternStyleDefinition::isModified() const
+{
+    return modified || anyModified (parts);
+}
+
+void PatternStyleDefinition::resetModified()
+{
+    modified = false;
+    resetAll (parts);
+}
+
+//==============================================================================
+void PatternGenreDefinition::read (const juce::XmlElement* element, ErrorInfo& errors)
+{
+    name = element->getStringAttribute ("name");
+    key = PatternXml::intAttribute (*element, "key", -1);
+    fromMan = element->getBoolAttribute ("fromMan", true);
+    for (auto* child : element->getChildIterator())
+    {
+        if (! PatternXml::hasTag (*child, "Style"))
+        {
+            errors.addUncoded ("Pattern Style expected tag <Style> got: " + child->getTagName());
+            continue;
+        }
+        PatternStyleDefinition style;
+        style.read (child, errors);
+        styles.push_back (std::move (style));
+        if (errors.error)
+            errors.addUncoded ("at Genre " + name);
+    }
+    modified = false;
+}
+
+void PatternGenreDefinition::write (juce::XmlElement* parent) const
+{
+    auto* element = parent->createNewChildElement ("Genre");
+    element->setAttribute ("name", name);
+    element->setAttribute ("key", key);
+    element->setAttribute ("fromMan", fromMan ? 1 : 0);
+    for (auto& style : styles)
+        style.write (element);
+}
+
+void PatternGenreDefinition::swapStyles (int first, int second)
+{
+    std::swap (styles[(size_t) first], styles[(size_t) second]);
+    modified = true;
+}
+
+void PatternGenreDefinition::resetModified()
+{
+    modified = false;
+    resetAll (styles);
+}
+
+//==============================================================================
+void PatternsDefinition::readFile (ErrorInfo& errors)
+{
+    juce::String text;
+    if (! PatternXml::loadText (juce::File (filePath), text))
+    {
+        errors.addUncoded ("Pattern could not be loaded from .ptn file.");
+        return;
+    }
+    readText (text, errors);
+}
+
+void PatternsDefinition::readText (const juce::String& text, ErrorInfo& errors)
+{
+    auto root = PatternXml::parse (text);
+    if (root == nullptr)
+        return;
+    if (! PatternXml::hasTag (*root, "Patterns"))
+    {
+        errors.addUncoded ("Pattern file expected tag <Patterns> got: " + root->getTagName());
+        return;
+    }
+
+    key = PatternXml::intAttribute (*root, "key", 46);
+    stopKey = PatternXml::intAttribute (*root, "stopKey", key - 1);
+    muteKey = PatternXml::intAttribute (*root, "muteKey", key + 1);
+    version = root->getStringAttribute ("version", "1.0");
+
+    genres.clear();
+    for (auto* child : root->getChildIterator())
+    {
+        if (! PatternXml::hasTag (*child, "Genre"))
+        {
+            errors.addUncoded ("Pattern Genre expected tag <Genre> got: " + child->getTagName());
+            continue;
+        }
+        PatternGenreDefinition genre;
+        genre.fromMan = false;
+        genre.read (child, errors);
+        genres.push_back (std::move (genre));
+    }
+    modified = false;
+}
+
+std::unique_ptr<juce::XmlElement> PatternsDefinition::createXml() const
+{
+    auto root = std::make_unique<juce::XmlElement> ("Patterns");
+    root->setAttribute ("key", key);
+    root->setAttribute ("stopKey", stopKey);
+    root->setAttribute ("muteKey", muteKey);
+    root->setAttribute ("version", version);
+    for (auto& genre : genres)
+        genre.write (root.get());
+    return root;
+}
+
+void PatternsDefinition::addGenre (const PatternGenreDefinition& genre)
+{
+    genres.push_back (genre);
+    modified = true;
+}
+
+void PatternsDefinition::swapGenres (int first, int second)
+{
+    std::swap (genres[(size_t) first], genres[(size_t) second]);
+    modified = true;
+}
+
+bool PatternsDefinition::needsSaving() const
+{
+    if (modified)
+        return true;
+    for (auto& genre : genres)
+    {
+        if (genre.modified)
+            return true;
+        for (auto& style : genre.styles)
+            if (style.isModified())
+                return true;
+    }
+    return false;
+}
+
+bool PatternsDefinition::save()
+{
+    if (filePath.isEmpty() || ! needsSaving())
+        return true;
+
+    const juce::File target (filePath);
+    const auto backup = target.withFileExtension (backupExtension);
+    if (! PatternXml::writeTextReplacing (target, PatternXml::toDocumentText (*createXml()), &backup))
+        return false;
+
+    resetModified();
+    return true;
+}
+
+void PatternsDefinition::resetModified()
+{
+    modified = false;
+    for (auto& genre : genres)
+        genre.resetModified();
+}

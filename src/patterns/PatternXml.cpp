@@ -1,0 +1,168 @@
+#include "PatternXml.h"
+
+#include <climits>
+#include <cstring>
+
+namespace
+{
+// Scans the markup before it is handed to the XML parser, whose recursion follows the nesting and
+// whose entity expansion reads the document type declaration. Returns false for a declaration or
+// for nesting deeper than the limit; anything else is left for the parser to judge.
+bool markupIsAcceptable (const char* text, int maxDepth)
+{
+    int depth = 0;
+    const char* p = text;
+    auto skipPast = [&p] (const char* terminator) {
+        const char* found = std::strstr (p, terminator);
+        p = found != nullptr ? found + std::strlen (terminator) : p + std::strlen (p);
+    };
+
+    while (*p != 0)
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+        if (std::strncmp (p, "<!--", 4) == 0)
+        {
+            p += 4;
+            skipPast ("-->");
+        }
+        else if (std::strncmp (p, "<![CDATA[", 9) == 0)
+        {
+            p += 9;
+            skipPast ("]]>");
+        }
+        else if (p[1] == '!')
+        {
+            return false;
+        }
+        else if (p[1] == '?')
+        {
+            p += 2;
+            skipPast ("?>");
+        }
+        else if (p[1] == '/')
+        {
+            --depth;
+            p += 2;
+            skipPast (">");
+        }
+        else
+        {
+            char quote = 0;
+            char previous = 0;
+            for (++p; *p != 0; ++p)
+            {
+                if (quote != 0)
+                {
+                    if (*p == quote)
+                        quote = 0;
+                }
+                else if (*p == '"' || *p == '\'')
+                    quote = *p;
+                else if (*p == '>')
+                    break;
+                previous = *p;
+            }
+            if (*p == '>')
+                ++p;
+            if (previous != '/' && ++depth > maxDepth)
+                return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> PatternXml::parse (const juce::String& text)
+{
+    if (! markupIsAcceptable (text.toRawUTF8(), maxElementDepth))
+        return nullptr;
+    return juce::XmlDocument::parse (text);
+}
+
+bool PatternXml::loadText (const juce::File& file, juce::String& text)
+{
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return false;
+    const auto size = stream.getTotalLength();
+    if (size < 0 || size > maxFileBytes)
+        return false;
+
+    juce::MemoryBlock bytes;
+    if (size > 0 && stream.readIntoMemoryBlock (bytes, size) != (size_t) size)
+        return false;
+    text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    return true;
+}
+
+int PatternXml::parseInt (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r')
+        ++p;
+
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+    {
+        negative = *p == '-';
+        ++p;
+    }
+
+    juce::int64 value = 0;
+    while (*p >= '0' && *p <= '9')
+    {
+        value = value * 10 + (*p - '0');
+        if (value > (juce::int64) INT_MAX + 1)
+            value = (juce::int64) INT_MAX + 1;
+        ++p;
+    }
+    if (negative)
+        value = -value;
+    return (int) juce::jlimit ((juce::int64) INT_MIN, (juce::int64) INT_MAX, value);
+}
+
+int PatternXml::intAttribute (const juce::XmlElement& element, const juce::String& name, int defaultValue)
+{
+    if (! element.hasAttribute (name))
+        return defaultValue;
+    return parseInt (element.getStringAttribute (name));
+}
+
+juce::String PatternXml::toDocumentText (const juce::XmlElement& element)
+{
+    juce::XmlElement::TextFormat format;
+    format.lineWrapLength = 60;
+    format.newLineChars = "\r\n";
+    return element.toString (format);
+}
+
+bool PatternXml::writeTextReplacing (const juce::File& target, const juce::String& text, const juce::File* backup)
+{
+    const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    const auto& temporaryFile = temporary.getFile();
+    const auto utf8 = text.toUTF8();
+    const auto numBytes = utf8.sizeInBytes() - 1;
+
+    {
+        juce::FileOutputStream stream (temporaryFile);
+        if (! stream.openedOk())
+            return false;
+        if (! stream.write (utf8.getAddress(), numBytes))
+            return false;
+        stream.flush();
+        if (stream.getStatus().failed())
+            return false;
+    }
+    // A short write does not always raise the stream's status; the size on disk is the proof.
+    if (temporaryFile.getSize() != (juce::int64) numBytes)
+        return false;
+
+    if (backup != nullptr && target.existsAsFile())
+        target.copyFileTo (*backup);
+
+    return temporaryFile.replaceFileIn (target);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+// Text and file handling shared by the pattern file and the pattern export files: a guarded XML
+// parse, C-style attribute reading, the document text format and a write that replaces a file only
+// once the new content is complete.
+class PatternXml
+{
+public:
+    // Files larger than this are not pattern files; reading them is refused instead of allocated.
+    static constexpr juce::int64 maxFileBytes = 64 * 1024 * 1024;
+    // The pattern tree is seven levels deep; anything far deeper is not one of our documents.
+    static constexpr int maxElementDepth = 32;
+
+    // Any thread. Parses text as XML; null when it is not well-formed, nests deeper than
+    // maxElementDepth or carries a document type declaration (whose entities are never expanded).
+    static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
+
+    // Any thread. Loads a whole file as text; false when it cannot be opened, read, or is too large.
+    static bool loadText (const juce::File& file, juce::String& text);
+
+    // Any thread. The attribute read with C atoi rules (leading blanks, sign, digits, no digits gives
+    // 0, out-of-range values clamped); the default when the attribute is missing.
+    static int intAttribute (const juce::XmlElement& element, const juce::String& name, int defaultValue);
+
+    // Any thread. The C atoi value of a text.
+    static int parseInt (const juce::String& text);
+
+    // Any thread. The document text: XML declaration for UTF-8, "\r\n" line ends, attribute lines
+    // wrapped at 60 columns.
+    static juce::String toDocumentText (const juce::XmlElement& element);
+
+    // Message thread. Writes text (UTF-8, no byte-order mark) to a hidden temporary file beside
+    // target and, only once it is complete, replaces target with it. When backup is not null, an
+    // existing target is copied there first. Returns false, leaving target untouched, when the
+    // text could not be written completely.
+    static bool writeTextReplacing (const juce::File& target, const juce::String& text, const juce::File* backup);
+
+    // Any thread. True when the element's tag equals name, ignoring case.
+    static bool hasTag (const juce::XmlElement& element, const juce::String& name)
+    {
+        return element.getTagName().equalsIgnoreCase (name);
+    }
+};
