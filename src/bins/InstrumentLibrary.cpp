@@ -1,5 +1,7 @@
 #include "InstrumentLibrary.h"
 
+#include "SampleBin.h"
+
 namespace
 {
 constexpr auto pluginBinsFolderName = "QuorvaneBins";
@@ -66,6 +68,31 @@ juce::File InstrumentLibrary::resolveLibraryFolder (const Locations& locations, 
         return {};
     }
     return product;
+}
+
+void InstrumentLibrary::scanLibraryFolder (const juce::File& libraryFolder, ErrorInfo& errors)
+{
+    if (! libraryFolder.isDirectory())
+        return;
+
+    for (auto& file : libraryFolder.findChildFiles (juce::File::findFiles, true, "*.bin"))
+    {
+        SampleBin bin;
+        Instrument instrument;
+        if (bin.readLibraryMetaData (file.getFullPathName(), instrument, false, errors))
+            addAvailableInstrumentBin (instrument, errors);
+    }
+
+    for (auto& folder : libraryFolder.findChildFiles (juce::File::findDirectories, true, "BIN_*"))
+    {
+        SampleBin bin;
+        Instrument instrument;
+        if (bin.readLibraryMetaData (folder.getFullPathName(), instrument, true, errors))
+        {
+            instrument.name = "*" + instrument.name;
+            addAvailableInstrumentBin (instrument, errors);
+        }
+    }
 }
 
 void InstrumentLibrary::addAvailableInstrumentBin (const Instrument& instrument, ErrorInfo&)

@@ -40,6 +40,12 @@ public:
     // invalid File; nothing is scanned then.
     static juce::File resolveLibraryFolder (const Locations& locations, ErrorInfo& errors);
 
+    // Message thread. Lists every bin in the library folder and its subfolders: packed bins ("*.bin")
+    // first, then bin folders ("BIN_*"), whose names get a "*" prefix. A bin whose metadata cannot be
+    // read is left out; its messages stay in errors.
+    void scanLibraryFolder (const juce::File& libraryFolder, ErrorInfo& errors);
+
+    // Message thread. Appends a copy of the record.
     void addAvailableInstrumentBin (const Instrument& instrument, ErrorInfo& errors);
 
     const std::vector<Instrument>& getInstruments() const { return instruments; }

@@ -1,0 +1,152 @@
+#include "FileAccessHelpers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace
+{
+constexpr juce::uint8 pngSignature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
+constexpr size_t pngHeaderBytes = 24; // signature, IHDR length and name, width, height
+
+juce::uint32 bigEndian32 (const juce::uint8* bytes)
+{
+    return (juce::uint32 (bytes[0]) << 24) | (juce::uint32 (bytes[1]) << 16) | (juce::uint32 (bytes[2]) << 8) | juce::uint32 (bytes[3]);
+}
+
+// Position just past the first occurrence of token at or after start, or the end of the text.
+size_t skipPast (std::string_view text, size_t start, std::string_view token)
+{
+    auto found = text.find (token, start);
+    return found == std::string_view::npos ? text.size() : found + token.size();
+}
+
+// Position of the '>' that ends the tag opened before start, stepping over quoted attribute values;
+// the end of the text when there is none.
+size_t findTagEnd (std::string_view text, size_t start)
+{
+    char quote = 0;
+    for (auto i = start; i < text.size(); ++i)
+    {
+        auto c = text[i];
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+        }
+        else if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == '>')
+            return i;
+    }
+    return text.size();
+}
+
+// Deepest element nesting of an XML text, counted before parsing: the parser follows nesting by
+// recursion, so a hostile document of a few hundred kilobytes could exhaust the stack. Errs on the
+// deep side for malformed text, which the parser rejects anyway.
+int measureXmlDepth (std::string_view text)
+{
+    int depth = 0, deepest = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] != '<')
+            continue;
+        auto rest = text.substr (i);
+        if (rest.rfind ("<!--", 0) == 0)
+            i = skipPast (text, i + 4, "-->") - 1;
+        else if (rest.rfind ("<![CDATA[", 0) == 0)
+            i = skipPast (text, i + 9, "]]>") - 1;
+        else if (rest.rfind ("<?", 0) == 0 || rest.rfind ("<!", 0) == 0)
+            i = findTagEnd (text, i + 2);
+        else if (rest.rfind ("</", 0) == 0)
+        {
+            --depth;
+            i = findTagEnd (text, i + 2);
+        }
+        else
+        {
+            auto end = findTagEnd (text, i + 1);
+            if (end >= text.size() || text[end - 1] != '/')
+                deepest = std::max (deepest, ++depth);
+            i = end;
+        }
+    }
+    return deepest;
+}
+} // namespace
+
+bool FileAccessHelpers::loadTextFromFile (const juce::String& path, juce::String& text)
+{
+    juce::FileInputStream stream { juce::File (path) };
+    if (! stream.openedOk() || stream.getTotalLength() <= 0)
+        return false;
+    text = stream.readEntireStreamAsString();
+    return true;
+}
+
+bool FileAccessHelpers::loadImageFromFile (const juce::String& path, juce::Image& image)
+{
+    juce::File file (path);
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return false;
+
+    juce::uint8 header[pngHeaderBytes] = {};
+    auto headerBytes = stream.read (header, (int) sizeof (header));
+    if (! hasAcceptableImageSize (header, (size_t) juce::jmax (0, headerBytes)))
+        return false;
+
+    auto loaded = juce::ImageCache::getFromFile (file);
+    if (! loaded.isValid())
+        return false;
+    image = loaded;
+    return true;
+}
+
+FileAccessHelpers::ImageBlock FileAccessHelpers::readImage (juce::InputStream& stream, juce::Image& image)
+{
+    const juce::int64 size = stream.readInt();
+    if (size <= 0)
+        return ImageBlock::absent;
+    if (size > stream.getNumBytesRemaining())
+        return ImageBlock::truncated;
+
+    juce::MemoryBlock bytes;
+    if (stream.readIntoMemoryBlock (bytes, (ssize_t) size) != (size_t) size)
+        return ImageBlock::truncated;
+
+    // Bins hold PNG images; other formats are not decoded, so that only one decoder sees bin data.
+    juce::PNGImageFormat png;
+    juce::MemoryInputStream pngStream (bytes, false);
+    if (! hasAcceptableImageSize (bytes.getData(), bytes.getSize()) || ! png.canUnderstand (pngStream))
+        return ImageBlock::undecodable;
+
+    pngStream.setPosition (0);
+    auto decoded = png.decodeImage (pngStream);
+    if (! decoded.isValid())
+        return ImageBlock::undecodable;
+    image = decoded;
+    return ImageBlock::decoded;
+}
+
+bool FileAccessHelpers::hasAcceptableImageSize (const void* data, size_t size)
+{
+    auto bytes = static_cast<const juce::uint8*> (data);
+    if (size < sizeof (pngSignature) || memcmp (bytes, pngSignature, sizeof (pngSignature)) != 0)
+        return true;
+    if (size < pngHeaderBytes)
+        return false;
+
+    const juce::int64 width = bigEndian32 (bytes + 16);
+    const juce::int64 height = bigEndian32 (bytes + 20);
+    return width <= maxImageSide && height <= maxImageSide && width * height <= maxImagePixels;
+}
+
+std::unique_ptr<juce::XmlElement> FileAccessHelpers::parseXml (const juce::String& text)
+{
+    // Entity declarations are refused: the parser expands them recursively, without a limit.
+    if (text.containsIgnoreCase ("<!ENTITY") || measureXmlDepth (text.toStdString()) > maxXmlDepth)
+        return nullptr;
+    return juce::XmlDocument::parse (text);
+}

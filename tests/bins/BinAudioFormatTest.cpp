@@ -1,0 +1,194 @@
+#include "BinFixtures.h"
+
+#include "bins/BinAudioFormat.h"
+#include "bins/BinAudioFormatReader.h"
+#include "bins/MemoryMappedBinReader.h"
+
+#include <cmath>
+
+namespace
+{
+// Raw sample data in a file, preceded by some unrelated bytes, as in a bin.
+class BinAudioFormatTest : public ::testing::Test
+{
+protected:
+    static constexpr int dataStart = 37;
+    juce::TemporaryFile temporary { ".bin" };
+    juce::File file = temporary.getFile();
+    std::unique_ptr<juce::FileInputStream> stream;
+
+    void writeData (const juce::MemoryBlock& data)
+    {
+        juce::MemoryBlock bytes (dataStart, true);
+        bytes.append (data.getData(), data.getSize());
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        stream = std::make_unique<juce::FileInputStream> (file);
+    }
+
+    // Big-endian 16-bit frames whose value is the frame's byte position / 2 (so each value says
+    // where it was read from).
+    static juce::MemoryBlock positionCodedInt16 (int values)
+    {
+        juce::MemoryOutputStream out;
+        for (int i = 0; i < values; ++i)
+            out.writeShortBigEndian ((short) i);
+        return out.getMemoryBlock();
+    }
+
+    static std::unique_ptr<SampleBinSample> sample (int channels, int bits, int frames, int rate = 44100)
+    {
+        return SampleBinSample::packed ("s", rate, channels, bits, frames, dataStart);
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> readerFor (SampleBinSample& s)
+    {
+        BinAudioFormat format (&s);
+        return std::unique_ptr<juce::AudioFormatReader> (format.createReaderFor (stream.get(), false));
+    }
+};
+
+TEST_F (BinAudioFormatTest, NoReaderForSamplesThatCannotBeDecodedAndNoWriterEver)
+{
+    writeData (positionCodedInt16 (8));
+    struct Case { int channels, bits, rate; };
+    for (auto [channels, bits, rate] : { Case { 0, 16, 44100 }, Case { 1, 16, 0 }, Case { 1, 4, 44100 }, Case { -1, 16, 44100 } })
+    {
+        auto s = sample (channels, bits, 4, rate);
+        BinAudioFormat format (s.get());
+        EXPECT_EQ (readerFor (*s), nullptr) << channels << " " << bits << " " << rate;
+        EXPECT_EQ (format.createMemoryMappedReader (file), nullptr);
+    }
+
+    auto good = sample (1, 16, 4);
+    BinAudioFormat format (good.get());
+    EXPECT_EQ (format.getFormatName(), "BIN file");
+    juce::MemoryOutputStream out;
+    EXPECT_EQ (format.createWriterFor (&out, 44100.0, 1, 16, {}, 0), nullptr);
+    EXPECT_EQ (format.createMemoryMappedReader (file.getSiblingFile ("missing.bin")), nullptr);
+    EXPECT_EQ (BinAudioFormat (sample (1, 16, 0).get()).createMemoryMappedReader (file), nullptr);
+}
+
+TEST_F (BinAudioFormatTest, ReadingPastTheEndClearsTheRemainingFramesOfEveryChannel)
+{
+    writeData (positionCodedInt16 (1200));
+    auto s = sample (2, 16, 600);
+    auto reader = readerFor (*s);
+    ASSERT_NE (reader, nullptr);
+
+    juce::AudioBuffer<float> buffer (2, 1000);
+    for (int channel = 0; channel < 2; ++channel)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.75f, 1000);
+    ASSERT_TRUE (reader->read (&buffer, 0, 1000, 0, true, true));
+
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 599), 1198.0f / 32768.0f);
+    EXPECT_FLOAT_EQ (buffer.getSample (1, 599), 1199.0f / 32768.0f);
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_EQ (buffer.findMinMax (channel, 600, 400), juce::Range<float> (0.0f, 0.0f)) << channel;
+}
+
+TEST_F (BinAudioFormatTest, ReadingFromAFrameStartsThatManyFramesIntoTheData)
+{
+    writeData (positionCodedInt16 (1200));
+    auto s = sample (2, 16, 600);
+    auto reader = readerFor (*s);
+    juce::AudioBuffer<float> buffer (2, 1);
+    ASSERT_TRUE (reader->read (&buffer, 0, 1, 100, true, true));
+    // Frame 100 of 16-bit stereo starts 400 bytes in: value index 200.
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 0), 200.0f / 32768.0f);
+    EXPECT_FLOAT_EQ (buffer.getSample (1, 0), 201.0f / 32768.0f);
+}
+
+TEST_F (BinAudioFormatTest, DecodesEveryDepthFromBigEndianData)
+{
+    struct Case
+    {
+        int bits;
+        std::vector<juce::uint8> bytes;
+        float expected;
+    };
+    const float half = 0.5f;
+    juce::uint32 halfBits;
+    memcpy (&halfBits, &half, 4);
+    const Case cases[] = {
+        { 8, { 0xc0 }, -0.5f },
+        { 16, { 0x40, 0x00 }, 0.5f },
+        { 16, { 0x80, 0x00 }, -1.0f },
+        { 24, { 0x40, 0x00, 0x00 }, 0.5f },
+        { 24, { 0xff, 0xff, 0xff }, -1.0f / 8388608.0f },
+        { 32, { (juce::uint8) (halfBits >> 24), (juce::uint8) (halfBits >> 16), (juce::uint8) (halfBits >> 8), (juce::uint8) halfBits }, 0.5f },
+    };
+    for (auto& testCase : cases)
+    {
+        writeData (juce::MemoryBlock (testCase.bytes.data(), testCase.bytes.size()));
+        auto s = sample (1, testCase.bits, 1);
+        auto reader = readerFor (*s);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->usesFloatingPointData, testCase.bits == 32);
+        juce::AudioBuffer<float> buffer (1, 1);
+        reader->read (&buffer, 0, 1, 0, true, true);
+        EXPECT_FLOAT_EQ (buffer.getSample (0, 0), testCase.expected) << testCase.bits;
+
+        BinAudioFormat format (s.get());
+        std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format.createMemoryMappedReader (file));
+        ASSERT_TRUE (mapped->mapEntireFile());
+        float value = 1.0f;
+        mapped->getSample (0, &value);
+        EXPECT_FLOAT_EQ (value, testCase.expected) << "mapped " << testCase.bits;
+    }
+}
+
+TEST_F (BinAudioFormatTest, DataCutShortByTheFileReadsAsSilence)
+{
+    writeData (positionCodedInt16 (10));
+    auto s = sample (1, 16, 100);
+    auto reader = readerFor (*s);
+    juce::AudioBuffer<float> buffer (1, 100);
+    buffer.clear();
+    buffer.setSample (0, 50, 0.3f);
+    ASSERT_TRUE (reader->read (&buffer, 0, 100, 0, true, true));
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 9), 9.0f / 32768.0f);
+    EXPECT_EQ (buffer.findMinMax (0, 10, 90), juce::Range<float> (0.0f, 0.0f));
+}
+
+TEST_F (BinAudioFormatTest, MemoryMappedReaderReadsOnlyInsideItsMapping)
+{
+    writeData (positionCodedInt16 (1200));
+    auto s = sample (2, 16, 600);
+    BinAudioFormat format (s.get());
+    std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format.createMemoryMappedReader (file));
+    ASSERT_NE (mapped, nullptr);
+
+    juce::AudioBuffer<float> buffer (2, 10);
+    EXPECT_FALSE (mapped->read (&buffer, 0, 10, 0, true, true)) << "nothing mapped yet";
+
+    ASSERT_TRUE (mapped->mapSectionOfFile ({ 100, 200 }));
+    EXPECT_TRUE (mapped->getMappedSection().contains (juce::Range<juce::int64> (100, 200)));
+    ASSERT_TRUE (mapped->read (&buffer, 0, 10, 150, true, true));
+    EXPECT_FLOAT_EQ (buffer.getSample (1, 0), 301.0f / 32768.0f);
+    EXPECT_FALSE (mapped->read (&buffer, 0, 10, 595, true, true)) << "outside the mapping";
+
+    float frame[2] = { 1.0f, 1.0f };
+    mapped->getSample (599, frame);
+    EXPECT_EQ (frame[0], 0.0f);
+
+    juce::Range<float> levels[2];
+    mapped->readMaxLevels (100, 10, levels, 2);
+    EXPECT_FLOAT_EQ (levels[0].getStart(), 200.0f / 32768.0f);
+    EXPECT_FLOAT_EQ (levels[1].getEnd(), 219.0f / 32768.0f);
+}
+
+TEST_F (BinAudioFormatTest, MappingNeverReachesPastTheEndOfTheFile)
+{
+    writeData (positionCodedInt16 (100));
+    auto s = sample (1, 16, 100000);  // claims far more than the file holds
+    BinAudioFormat format (s.get());
+    std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format.createMemoryMappedReader (file));
+    ASSERT_TRUE (mapped->mapEntireFile());
+    EXPECT_EQ (mapped->getMappedSection(), juce::Range<juce::int64> (0, 100));
+
+    juce::AudioBuffer<float> buffer (1, 200);
+    EXPECT_FALSE (mapped->read (&buffer, 0, 200, 0, true, true));
+    EXPECT_TRUE (mapped->read (&buffer, 0, 100, 0, true, true));
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 99), 99.0f / 32768.0f);
+}
+} // namespace

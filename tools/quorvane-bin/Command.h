@@ -1,0 +1,46 @@
+#pragma once
+
+#include "processor/ErrorInfo.h"
+
+#include <juce_core/juce_core.h>
+
+#include <iostream>
+
+// One command of quorvane-bin. Every command is defined in its own <Name>Command.cpp as
+// `const Command <name>Command` and listed once in main.cpp.
+struct Command
+{
+    const char* name;
+    const char* arguments;  // usage after the command's name
+    const char* summary;    // one line for --help
+    const char* details;    // further lines of the command's own --help; may be empty
+    int (*run) (const juce::StringArray& arguments);
+};
+
+namespace ExitStatus
+{
+constexpr int success = 0;
+constexpr int problems = 1;  // the bin or folder has problems, or the output could not be written
+constexpr int wrongUsage = 2;
+} // namespace ExitStatus
+
+// Prints every collected message on its own line, exactly as collected, to standard error.
+inline void printMessages (const ErrorInfo& errors)
+{
+    for (auto& message : errors.messages)
+        std::cerr << message << "\n";
+}
+
+// Prints the usage of a command to standard error and returns the wrong-usage status.
+inline int usageError (const Command& command, const juce::String& problem)
+{
+    std::cerr << "quorvane-bin " << command.name << ": " << problem << "\n"
+              << "usage: quorvane-bin " << command.name << " " << command.arguments << "\n";
+    return ExitStatus::wrongUsage;
+}
+
+// A path given on the command line, relative to the working folder.
+inline juce::File fileFromArgument (const juce::String& argument)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (argument);
+}
