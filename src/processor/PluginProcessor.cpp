@@ -40,6 +40,8 @@ SimpleSamplerComponentAudioProcessor::SimpleSamplerComponentAudioProcessor (cons
 
     // The parameters exist whatever happened to the library folder: hosts need a fixed parameter set.
     createParameters();
+    if (! dataContainer->startupErrors.error)
+        dataContainer->instrumentLibrary.scanLibraryFolder (libraryFolder, dataContainer->startupErrors);
 
     for (int index : { 24, 25, 26, 27, 23, 22, 17, 18, 19 })
         broadcasterHandler->getBroadcaster (index)->addChangeListener (this);
