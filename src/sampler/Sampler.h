@@ -1,5 +1,10 @@
 #pragma once
 
+#include "KeyGroupHandler.h"
+#include "KeySwitchHandler.h"
+#include "NoteSetup.h"
+#include "NotesStack.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <memory>
@@ -7,10 +12,13 @@
 
 class DataContainer;
 class ActionBroadcasterHandler;
+class Voice;
+struct KeyGroupDefinition;
 
 // The polyphonic engine: dispatches MIDI to voices and renders each voice into the stereo bus its
 // key group selects. Audio thread, and the message thread during patch activation; both under the
-// synthesiser's lock.
+// synthesiser's lock. Every voice must be a Voice (addVoice below takes only those). Note handling
+// allocates nothing: the held notes and the retrigger list have their room reserved beforehand.
 class Sampler : public juce::Synthesiser
 {
 public:
@@ -23,13 +31,70 @@ public:
                                    const juce::MidiBuffer& midi,
                                    int numSamples);
 
+    // Audio thread (through handleMidiEvent) or any thread holding the lock.
+    void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
+    void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
+    void handlePitchWheel (int midiChannel, int wheelValue) override;
+    void handleController (int midiChannel, int controllerNumber, int controllerValue) override;
+
+    // Audio thread. Every channel's all-notes-off reaches the voices (they all play on channel 1)
+    // and forgets the held keys.
+    void allNotesOff (int midiChannel, bool allowTailOff) override;
+
+    // Message thread (patch activation). Adds a voice and reserves the retrigger room for it.
+    Voice* addVoice (Voice* newVoice);
+
+    // Message thread under the lock (patch activation): the current patch's key groups, or null.
+    void setKeyGroups (const std::vector<KeyGroupDefinition>* groups);
+
+    // Message thread under the lock (patch activation): forgets held keys, pressure, wheel and
+    // sound set.
+    void resetPerformanceState();
+
+    // Read-outs for the editor and tests.
+    int getCurrentSoundSet() const { return currentSoundSet; }
+    const NotesStack& getHeldNotes() const { return heldNotes; }
+    int getPressureValue() const { return pressureValue; }
+    int getPitchWheelSemitones() const { return pitchWheelSemitones; }
+    int getLastPitchWheel() const { return lastPitchWheel; }
+    const KeySwitchHandler& getKeySwitchHandler() const { return keySwitchHandler; }
+
 protected:
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel, int midiNoteNumber) const override;
+
     DataContainer* dataContainer;
     ActionBroadcasterHandler* broadcasterHandler;
 
+    int currentSoundSet = 0;
+    NotesStack heldNotes;
+    const std::vector<KeyGroupDefinition>* keyGroups = nullptr;
+    int pressureValue = 0;
+    int previousPressureValue = 0;
+    int lastPitchWheel = 8192;
+    int pitchWheelSemitones = 0;
+    int appliedPitchWheelSemitones = 0;
+    std::vector<NoteSetup> retriggerList;
+
 private:
+    static constexpr int samplerChannel = 1;
+
+    bool hasPatch() const;
+    float curvedVelocity (float velocity) const;
+    void handleKeySwitchPress (int note);
+    void handleKeySwitchRelease (int note);
+    int shiftedKey (int note) const;
+    int cutPreviousNotes (const KeyGroupDefinition* monoKeyGroup, bool legato);
+    void startSound (class Sound& sound, int key, float velocity, const KeyGroupDefinition* monoKeyGroup, int cut);
+    void retrigger (int semitones);
+    bool anySoundPlays (int key) const;
+    int quantisedWheel (int semitones) const;
+    Voice* voiceAt (int index) const;
+
     void renderVoicesMultiOut (std::vector<std::unique_ptr<juce::AudioBuffer<float>>>& outputs,
                                int numOutputs,
                                int startSample,
                                int numSamples);
+
+    KeySwitchHandler keySwitchHandler;
+    KeyGroupHandler keyGroupHandler;
 };

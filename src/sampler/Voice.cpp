@@ -2,20 +2,501 @@
 
 #include "Sound.h"
 
+#include "definitions/SoundDefinition.h"
+#include "processor/DataContainer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+float decibelsToGain (float db)
+{
+    return db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f);
+}
+
+// Pan factors: a pan to the right lowers the left side and the other way round. Sums of pans beyond
+// the full width are held at it, so a factor never turns negative (an inverted channel).
+float leftPanFactor (float pan)
+{
+    return pan > 0.0f ? 1.0f - juce::jmin (pan, 1.0f) : 1.0f;
+}
+
+float rightPanFactor (float pan)
+{
+    return pan < 0.0f ? 1.0f + juce::jmax (pan, -1.0f) : 1.0f;
+}
+
+float wheelSemitones (int wheelValue, int range)
+{
+    const float x = wheelValue < 8192 ? (float) (wheelValue - 8192) / 8192.0f : (float) (wheelValue - 8192) / 8191.0f;
+    return x * (float) range;
+}
+
+// Linear interpolation between two frames, weighted, in the order the mix formula states it.
+inline float interpolate (const float* data, int frame, float fraction, float weight)
+{
+    return (data[frame + 1] * fraction + data[frame] * (1.0f - fraction)) * weight;
+}
+
+// Plays `count` samples of a head that cannot reach a loop point or the end of its data in that
+// span: no checks per sample. Positions advance by repeated addition, exactly as the checked step
+// does, so splitting a block into spans never changes a sample.
+template <bool stereo>
+void readSpan (const float* __restrict left, const float* __restrict right, float* __restrict sumLeft,
+               float* __restrict sumRight, double& position, double increment, float weight, int count)
+{
+    double p = position;
+    for (int j = 0; j < count; ++j)
+    {
+        const int frame = (int) p;
+        const float fraction = (float) (p - frame);
+        const float l = interpolate (left, frame, fraction, weight);
+        sumLeft[j] += l;
+        sumRight[j] += stereo ? interpolate (right, frame, fraction, weight) : l;
+        p += increment;
+    }
+    position = p;
+}
+
+void skipSpan (double& position, double increment, int count)
+{
+    double p = position;
+    for (int j = 0; j < count; ++j)
+        p += increment;
+    position = p;
+}
+
+// Samples for which the position stays below `limit` before and after every advance, with a
+// margin for the rounding of the repeated additions.
+int safeSpan (double position, double increment, double limit, int available)
+{
+    const double margin = std::ldexp (std::abs (limit) + 1.0, -50);
+    const double steps = std::floor ((limit - position) / (increment + margin)) - 1.0;
+    if (! (steps > 0.0))
+        return 0;
+    return (int) std::min (steps, (double) available);
+}
+
+// One sample of a head with every check: read when two frames are there, advance by the loop mode.
+// Returns false when the head has run past its data.
+bool checkedStep (LayerPlayer& h, float* sumLeft, float* sumRight, bool read)
+{
+    const int frame = (int) h.position;
+    if (read && frame + 1 < h.length)
+    {
+        const float fraction = (float) (h.position - frame);
+        *sumLeft += interpolate (h.leftData, frame, fraction, h.weight);
+        *sumRight += interpolate (h.rightData, frame, fraction, h.weight);
+    }
+
+    switch (h.loopMode)
+    {
+        case 1:
+            h.position += h.increment;
+            if (h.position > h.loopEnd)
+                h.position -= h.loopLength;
+            break;
+        case 2:
+            if (h.direction > 0)
+            {
+                h.position += h.increment;
+                if (h.position > h.loopEnd)
+                {
+                    h.position = std::max (0.0, h.position - 2.0 * h.increment);
+                    h.direction = -1;
+                }
+            }
+            else
+            {
+                h.position -= h.increment;
+                if (h.position < h.loopStart)
+                {
+                    h.position = std::min ((double) (h.length - 1), h.position + 2.0 * h.increment);
+                    h.direction = 1;
+                }
+            }
+            break;
+        default:
+            h.position += h.increment;
+            break;
+    }
+
+    return h.position < h.length;
+}
+
+// Renders one head into the sums for up to numSamples samples. Returns the sample at which the head
+// ran past its data (its last sample), or -1 while it still plays.
+int renderHead (LayerPlayer& h, float* sumLeft, float* sumRight, int numSamples)
+{
+    const bool read = h.weight != 0.0f;
+    const bool stereo = h.rightData != h.leftData;
+    const bool spans = h.loopMode != 2;
+    const double limit = h.loopMode == 1 ? (double) std::min (h.loopEnd, h.length - 1) : (double) (h.length - 1);
+
+    int i = 0;
+    while (i < numSamples)
+    {
+        if (spans)
+        {
+            const int span = safeSpan (h.position, h.increment, limit, numSamples - i);
+            if (span > 0)
+            {
+                if (! read)
+                    skipSpan (h.position, h.increment, span);
+                else if (stereo)
+                    readSpan<true> (h.leftData, h.rightData, sumLeft + i, sumRight + i, h.position, h.increment, h.weight, span);
+                else
+                    readSpan<false> (h.leftData, h.leftData, sumLeft + i, sumRight + i, h.position, h.increment, h.weight, span);
+                i += span;
+                if (i >= numSamples)
+                    break;
+            }
+        }
+
+        if (! checkedStep (h, sumLeft + i, sumRight + i, read))
+            return i;
+        ++i;
+    }
+    return -1;
+}
+} // namespace
+
+Voice::Voice (DataContainer* container, juce::ThreadPool* streamingPool)
+    : dataContainer (container), threadPool (streamingPool)
+{
+}
+
 bool Voice::canPlaySound (juce::SynthesiserSound* candidate)
 {
     return dynamic_cast<Sound*> (candidate) != nullptr;
 }
 
-void Voice::startNote (int, float, juce::SynthesiserSound*, int) {}
-
-void Voice::stopNote (float, bool)
+void Voice::resetForNote()
 {
+    resetNoteSetup();
+    layerCount = 0;
+    soundGain = 1.0f;
+    activeLayers = 0;
+    startedNote = -1;
+    pickedUp = false;
+    firstLayer = 0;
+}
+
+float Voice::tuningSemitones() const
+{
+    const auto& p = dataContainer->parameters;
+    const auto& definition = *currentSound->definition;
+    // The sound's own semitone tuning counts too: it is part of how a patch uses the sound.
+    return (float) keyGroupTuneSt + plainValue (*p.tune) + (float) roundedValue (*p.tuneSt) + definition.tuneCt / 100.0f
+         + keyGroupTune + (float) definition.tuneSt;
+}
+
+void Voice::startNote (int midiNoteNumber, float velocityToPlay, juce::SynthesiserSound* soundToPlay, int)
+{
+    auto* playedSound = dynamic_cast<Sound*> (soundToPlay);
+    if (playedSound == nullptr || playedSound->definition == nullptr || dataContainer == nullptr
+        || dataContainer->parameters.gain == nullptr || getSampleRate() <= 0.0)
+    {
+        stopAtOnce();
+        return;
+    }
+
+    const auto& p = dataContainer->parameters;
+    const auto& definition = *playedSound->definition;
+
+    currentSound = playedSound;
+    startedNote = midiNoteNumber;
+    noteOnVelocity = velocityToPlay;
+    pickedUp = false;
+    soundLayer = definition.layer;
+    if (playNote < 0)
+        playNote = midiNoteNumber;
+
+    streamingSettings.streaming = isOn (*p.dfd);
+    streamingSettings.preloadFrames = roundedValue (*p.dfdPreloadFrames);
+    streamingSettings.loadFrames = roundedValue (*p.dfdLoadFrames);
+    const int loadAtFramesLeft = roundedValue (*p.dfdLoadAtFramesLeft);
+    streamingSettings.preloadRequestPoint = streamingSettings.preloadFrames - loadAtFramesLeft;
+    streamingSettings.ringFrames = 2 * streamingSettings.loadFrames;
+    streamingSettings.ringRequestPointA = streamingSettings.ringFrames - loadAtFramesLeft;
+    streamingSettings.ringRequestPointB = streamingSettings.loadFrames - loadAtFramesLeft;
+
+    const float semitones = tuningSemitones();
+    releaseTime = definition.oneShot ? -1.0f : plainValue (*p.releaseT);
+    startEnvelope();
+
+    const float startSeconds = offsetOverride >= 0.0f ? offsetOverride : envelope.getOffsetTime();
+    layerCount = std::min ({ (int) definition.velocityLayers.size(), (int) playedSound->velocityLayers.size(), maxLayers });
+    activeLayers = 0;
+    for (int i = 0; i < layerCount; ++i)
+        if (setUpLayer (i, semitones, startSeconds))
+            ++activeLayers;
+
+    calcVelocityLayers (roundedValue (*p.pressureMode) == 1 ? pressure : velocityToPlay);
+
+    soundPanLeft = definition.pan > 0.0f ? 1.0f - definition.pan : 1.0f;
+    soundPanRight = definition.pan < 0.0f ? 1.0f + definition.pan : 1.0f;
+    offsetOverride = -1.0f;
+    releaseOverride = -1.0f;
+    soundGain = decibelsToGain (definition.gainDb);
+}
+
+void Voice::startEnvelope()
+{
+    const auto& p = dataContainer->parameters;
+    const float attack = plainValue (*p.attackT);
+    envelope.reset (plainValue (*p.offsetT), 0.0f);
+    envelope.addEnvParameter (attack, 1.0f);
+    envelope.addEnvParameter (plainValue (*p.holdT), 1.0f);
+    envelope.addEnvParameter (plainValue (*p.decayT), plainValue (*p.sustainDb));
+
+    // A legato or retrigger transition may only lengthen the attack.
+    if (attackOverride >= 0.0f && attackOverride >= attack)
+        envelope.setPointTime (0, attackOverride);
+    attackOverride = 0.0f;
+
+    envelope.start (getSampleRate());
+}
+
+bool Voice::setUpLayer (int index, float semitones, float startSeconds)
+{
+    auto& head = layerPlayers[(size_t) index];
+    head = LayerPlayer();
+
+    const auto& layerDefinition = currentSound->definition->velocityLayers[(size_t) index];
+    head.velocityFrom = layerDefinition.velocityFrom;
+    head.velocityTo = layerDefinition.velocityTo;
+    head.xFadeVelocityTo = layerDefinition.xFadeVelocityTo;
+    head.layerGain = decibelsToGain (layerDefinition.gainDb);
+
+    // A layer without a playable zone keeps an inactive head, so head i is always layer i.
+    auto* zone = currentSound->velocityLayers[(size_t) index]->chooseZone (random.nextInt() & 0x7fffffff);
+    if (zone == nullptr)
+        return false;
+
+    const double ratio = std::pow (2.0, (playNote - currentSound->definition->centerNote + semitones) / 12.0);
+    head.increment = ratio * zone->sampleRate / getSampleRate();
+
+    const double startFrame = std::trunc ((double) startSeconds * zone->sampleRate);
+    head.position = juce::jlimit (0.0, (double) std::numeric_limits<int>::max(), startFrame);
+
+    // A head reads only the frames held in memory. A streamed sample (its tail on disk) plays its
+    // preloaded frames; reading further needs a stream buffer, which this head does not hold.
+    head.length = zone->framesInMemory();
+    head.active = ! (streamingSettings.streaming && zone->streamed) || startFrame <= streamingSettings.preloadRequestPoint;
+    head.leftData = zone->data->getReadPointer (0);
+    head.rightData = zone->data->getNumChannels() > 1 ? zone->data->getReadPointer (1) : head.leftData;
+    head.zone = zone;
+    head.direction = 1;
+
+    // A loop must lie inside the frames that are there; any other loop plays as no loop.
+    const auto& loop = zone->loop;
+    const bool loopFits = loop.loopStart >= 0 && loop.loopStart < loop.loopEnd && loop.loopEnd < head.length;
+    if ((loop.loopMode == 1 || loop.loopMode == 2) && loopFits)
+    {
+        head.loopMode = loop.loopMode;
+        head.loopStart = loop.loopStart;
+        head.loopEnd = loop.loopEnd;
+        head.loopLength = loop.loopEnd - loop.loopStart;
+    }
+
+    if (head.position >= head.length)
+        head.active = false;
+    return head.active;
+}
+
+void Voice::calcVelocityLayers (float v)
+{
+    if (currentSound == nullptr)
+        return;
+
+    firstLayer = 0;
+    lastLayer = layerCount - 1;
+
+    const float sensitivity = plainValue (*dataContainer->parameters.veloSens);
+    velocityGain = sensitivity <= 1.0f ? sensitivity * v + (1.0f - sensitivity) : std::pow (v, sensitivity);
+
+    if (currentSound->definition->xFade)
+    {
+        for (int i = 0; i < layerCount; ++i)
+        {
+            auto& head = layerPlayers[(size_t) i];
+            float w = 0.0f;
+            if (head.velocityFrom < v && v <= head.velocityTo)
+                w = (v - head.velocityFrom) / (head.velocityTo - head.velocityFrom);
+            else if (head.velocityTo < v && v <= head.xFadeVelocityTo)
+                w = 1.0f - (v - head.velocityTo) / (head.xFadeVelocityTo - head.velocityTo);
+            head.weight = w * velocityGain * head.layerGain;
+        }
+    }
+    else
+    {
+        // The layer is chosen by the note-on velocity; v only sets the gain.
+        for (int i = 0; i < layerCount; ++i)
+        {
+            auto& head = layerPlayers[(size_t) i];
+            if (head.velocityFrom < noteOnVelocity && noteOnVelocity <= head.velocityTo)
+            {
+                firstLayer = lastLayer = i;
+                head.weight = velocityGain * head.layerGain;
+                break;
+            }
+            head.weight = 0.0f;
+        }
+    }
+
+    // The heads that still play in the rendered range; the voice ends when none is left.
+    activeLayers = 0;
+    for (int i = firstLayer; i <= lastLayer; ++i)
+        if (layerPlayers[(size_t) i].active)
+            ++activeLayers;
+}
+
+void Voice::stopNote (float, bool allowTailOff)
+{
+    if (! allowTailOff || currentSound == nullptr)
+    {
+        stopAtOnce();
+        releaseOverride = -1.0f;
+        return;
+    }
+
+    const double rate = getSampleRate();
+    auto samplesOf = [rate] (float seconds) { return (int) juce::jlimit (0.0, 1.0e9, std::trunc ((double) seconds * rate)); };
+
+    if (releaseOverride >= 0.0f)
+        envelope.release (samplesOf (releaseOverride));
+    else if (! envelope.isReleasing())
+    {
+        if (releaseTime < 0.0f)
+            envelope.releaseWithoutDecay();
+        else
+            envelope.release (samplesOf (releaseTime));
+    }
+    releaseOverride = -1.0f;
+}
+
+void Voice::stopAtOnce()
+{
+    currentSound = nullptr;
+    soundLayer = -1;
+    for (int i = 0; i < layerCount; ++i)
+    {
+        auto& head = layerPlayers[(size_t) i];
+        head.active = false;
+        head.loader = nullptr;  // a stream buffer goes back to the pool here once streaming exists
+    }
+    activeLayers = 0;
     clearCurrentNote();
 }
 
-void Voice::pitchWheelMoved (int) {}
+void Voice::pitchWheelMoved (int newPitchWheelValue)
+{
+    if (currentSound == nullptr || getSampleRate() <= 0.0)
+        return;
 
-void Voice::controllerMoved (int, int) {}
+    const float wheel = wheelSemitones (newPitchWheelValue, roundedValue (*dataContainer->parameters.pitchWheelRange));
+    const float semitones = tuningSemitones();
+    const double ratio = std::pow (2.0, (playNote - currentSound->definition->centerNote + wheel + semitones) / 12.0);
 
-void Voice::renderNextBlock (juce::AudioBuffer<float>&, int, int) {}
+    // Each head keeps the zone it plays; its rate is the one that counts for its pitch.
+    for (int i = 0; i < layerCount; ++i)
+    {
+        auto& head = layerPlayers[(size_t) i];
+        if (head.zone != nullptr)
+            head.increment = head.zone->sampleRate * ratio / getSampleRate();
+    }
+}
+
+void Voice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
+{
+    if (currentSound == nullptr || numSamples <= 0 || outputBuffer.getNumChannels() < 1)
+        return;
+    if (startSample < 0 || startSample + numSamples > outputBuffer.getNumSamples())
+        return;
+
+    const auto& p = dataContainer->parameters;
+    const float layerGainParameter = soundLayer >= 0 && soundLayer < PluginParameters::numLayerGains
+                                       ? plainValue (*p.layerGainDb[(size_t) soundLayer])
+                                       : 1.0f;
+    const float mix = plainValue (*p.gain) * layerGainParameter * keyGroupGain * bevelGain;
+    const float pan = plainValue (*p.pan);
+    const float leftGain = soundPanLeft * soundGain * mix * leftPanFactor (pan) * leftPanFactor (keyGroupPan);
+    const float rightGain = soundGain * soundPanRight * mix * rightPanFactor (pan) * rightPanFactor (keyGroupPan);
+
+    float* left = outputBuffer.getWritePointer (0, startSample);
+    float* right = outputBuffer.getNumChannels() > 1 ? outputBuffer.getWritePointer (1, startSample) : nullptr;
+
+    // Streamed heads would request their next chunks here, once per block; heads hold no stream
+    // buffer yet, so nothing is requested.
+
+    while (numSamples > 0)
+    {
+        const int chunk = std::min (numSamples, renderChunkSamples);
+        const int rendered = renderChunk (left, right, chunk, leftGain, rightGain);
+        if (rendered < chunk)
+        {
+            stopAtOnce();
+            return;
+        }
+        left += chunk;
+        if (right != nullptr)
+            right += chunk;
+        numSamples -= chunk;
+    }
+}
+
+int Voice::renderChunk (float* left, float* right, int numSamples, float leftGain, float rightGain)
+{
+    alignas (32) float gains[renderChunkSamples];
+    alignas (32) float sumLeft[renderChunkSamples];
+    alignas (32) float sumRight[renderChunkSamples];
+
+    if (activeLayers <= 0)
+        return 0;
+
+    const int withGain = envelope.render (gains, numSamples);
+    std::memset (sumLeft, 0, sizeof (float) * (size_t) withGain);
+    std::memset (sumRight, 0, sizeof (float) * (size_t) withGain);
+    const int count = std::min (withGain, renderHeads (sumLeft, sumRight, withGain));
+
+    if (right != nullptr)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            left[i] += sumLeft[i] * gains[i] * leftGain;
+            right[i] += sumRight[i] * gains[i] * rightGain;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+            left[i] += (sumLeft[i] * gains[i] * leftGain + sumRight[i] * gains[i] * rightGain) * 0.5f;
+    }
+    return count;
+}
+
+int Voice::renderHeads (float* sumLeft, float* sumRight, int numSamples)
+{
+    int lastEnd = -1;
+    for (int i = firstLayer; i <= lastLayer; ++i)
+    {
+        auto& head = layerPlayers[(size_t) i];
+        if (! head.active)
+            continue;
+
+        const int end = renderHead (head, sumLeft, sumRight, numSamples);
+        if (end >= 0)
+        {
+            head.active = false;
+            --activeLayers;
+            lastEnd = std::max (lastEnd, end);
+        }
+    }
+
+    // When the last head ends, the voice stops at that sample (the sample is not written).
+    return activeLayers > 0 ? numSamples : std::max (lastEnd, 0);
+}

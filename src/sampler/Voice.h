@@ -1,39 +1,119 @@
 #pragma once
 
+#include "Envelope.h"
+#include "LayerPlayer.h"
+#include "NoteSetup.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <array>
 
 class DataContainer;
 class Sound;
-struct KeyGroupDefinition;
 
-// One sounding note of a sound: plays its velocity layers into the stereo bus of its key group.
-// Owned by the sampler; touched only under the sampler's lock.
-class Voice : public juce::SynthesiserVoice
+namespace juce
+{
+class ThreadPool;
+}
+
+// One sounding note of a sound: for every velocity layer it reads the zone picked by round robin
+// with linear interpolation at the note's pitch, mixes the layers by velocity (or pressure), loops
+// or ends them, shapes the sum with the envelope and adds it into the stereo bus the sampler hands
+// it. Owned by the sampler; every method runs on the audio thread under the sampler's lock (or on
+// the message thread under the same lock during patch activation). Nothing here allocates.
+class Voice : public juce::SynthesiserVoice, public NoteSetup
 {
 public:
-    explicit Voice (DataContainer* container) : dataContainer (container) {}
+    static constexpr int maxLayers = 32;        // velocity layers beyond this are not played
+    static constexpr int renderChunkSamples = 256;
+
+    // Streaming settings copied from the parameters when a note starts.
+    struct StreamingSettings
+    {
+        bool streaming = false;
+        int preloadFrames = 0;
+        int preloadRequestPoint = 0;
+        int loadFrames = 0;
+        int ringFrames = 0;
+        int ringRequestPointA = 0;
+        int ringRequestPointB = 0;
+    };
+
+    // Message thread (patch activation). The pool runs the streaming jobs; it may be null when
+    // nothing streams.
+    explicit Voice (DataContainer* container, juce::ThreadPool* streamingPool = nullptr);
 
     bool canPlaySound (juce::SynthesiserSound*) override;
+
+    // Audio thread. Builds all per-note state; the wheel position is not used (the sampler applies
+    // the wheel after starting).
     void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int currentPitchWheelPosition) override;
+
+    // Audio thread. With tail-off starts the release; without, frees the voice at once.
     void stopNote (float velocity, bool allowTailOff) override;
+
+    // Audio thread. Bends every head by the wheel times "pitchWheelRange" semitones.
     void pitchWheelMoved (int newPitchWheelValue) override;
-    void controllerMoved (int controllerNumber, int newControllerValue) override;
+
+    // Audio thread. Controllers reach voices through the sampler; nothing to do here.
+    void controllerMoved (int, int) override {}
+
+    // Audio thread. Adds numSamples samples from startSample into the buffer (channels 0 and 1; a
+    // one-channel buffer gets the mono sum at half level).
     void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
+    using juce::SynthesiserVoice::renderNextBlock;
 
-    // Note setup, filled by the sampler before the voice starts.
-    bool noteActive = false;
-    int keyNote = -1;
-    int soundLayer = -1;
-    float velocity = 0.0f;
-    Sound* sound = nullptr;
-    const KeyGroupDefinition* monoKeyGroup = nullptr;
-    float keyGroupGain = 1.0f;
-    float keyGroupPan = 0.0f;
-    int keyGroupTuneSt = 0;
-    float keyGroupTune = 0.0f;
-    float bevelGain = 1.0f;
-    int outputBus = 0;
+    // Audio thread. Recomputes the layer weights for velocity (or pressure) v.
+    void calcVelocityLayers (float v);
 
-protected:
+    // Audio thread (sampler). Resets the note setup and the per-note counters before a new note.
+    void resetForNote();
+
+    // Read-outs for the sampler and tests.
+    Sound* getCurrentSound() const { return currentSound; }
+    const Envelope& getEnvelope() const { return envelope; }
+    bool isReleasing() const { return envelope.isReleasing(); }
+    int getLayerCount() const { return layerCount; }
+    int getFirstLayer() const { return firstLayer; }
+    int getLastLayer() const { return lastLayer; }
+    int getActiveLayers() const { return activeLayers; }
+    float getVelocityGain() const { return velocityGain; }
+    const LayerPlayer& getLayerPlayer (int index) const { return layerPlayers[(size_t) index]; }
+    const StreamingSettings& getStreamingSettings() const { return streamingSettings; }
+
+    // Per-note state the sampler reads and writes (pressure pick-up).
+    float noteOnVelocity = 0.0f;
+    bool pickedUp = false;
+    int startedNote = -1;
+
+    // Seeds the round-robin generator (tests make random round robin repeatable with it).
+    void setRandomSeed (juce::int64 seed) { random.setSeed (seed); }
+
+private:
+    float tuningSemitones() const;
+    bool setUpLayer (int index, float semitones, float startSeconds);
+    void startEnvelope();
+    void stopAtOnce();
+    bool anyRenderedHeadActive() const;
+    int renderChunk (float* left, float* right, int numSamples, float leftGain, float rightGain);
+    int renderHeads (float* sumLeft, float* sumRight, int numSamples);
+
     DataContainer* dataContainer;
+    juce::ThreadPool* threadPool;
+    Sound* currentSound = nullptr;
+
+    float soundPanLeft = 1.0f;
+    float soundPanRight = 1.0f;
+    float soundGain = 1.0f;
+    float velocityGain = 1.0f;
+    std::array<LayerPlayer, maxLayers> layerPlayers {};
+    int layerCount = 0;
+    int firstLayer = 0;
+    int lastLayer = -1;
+    int activeLayers = 0;
+    Envelope envelope;
+    float releaseTime = 0.0f;  // seconds; -1 for a one-shot sound
+    StreamingSettings streamingSettings;
+    juce::Random random;
 };
