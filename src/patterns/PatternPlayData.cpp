@@ -1,0 +1,713 @@
+#include "PatternPlayData.h"
+
+#include "processor/ActionBroadcasterHandler.h"
+#include "processor/PluginParameters.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Holds the tree for one audio-thread call when the message thread is not editing it.
+class PatternPlayData::TreeTryLock
+{
+public:
+    explicit TreeTryLock (PatternPlayData& owner) : playData (owner), locked (owner.treeLock.tryEnter())
+    {
+        playData.treeAvailable = locked && playData.patterns != nullptr;
+    }
+    ~TreeTryLock()
+    {
+        playData.treeAvailable = false;
+        if (locked)
+            playData.treeLock.exit();
+    }
+
+private:
+    PatternPlayData& playData;
+    const bool locked;
+    JUCE_DECLARE_NON_COPYABLE (TreeTryLock)
+};
+
+namespace
+{
+// A generous bound on cycles queued in one block; each moves the clock on by at least a quarter note.
+constexpr int maxRefillsPerBlock = 64;
+// Sample positions are truncated; this much is added first so that a time the clock's running sum
+// misses by a rounding error still lands on its sample.
+constexpr double sampleTolerance = 1.0e-3;
+
+bool isSoundingNoteOn (const juce::MidiMessage& message)
+{
+    return message.isNoteOn (false);
+}
+
+float parameterValue (const juce::AudioParameterFloat* parameter)
+{
+    return parameter != nullptr ? plainValue (*parameter) : 0.0f;
+}
+} // namespace
+
+PatternPlayData::PatternPlayData (PatternsDefinition* patternTree, PluginParameters* pluginParameters, ActionBroadcasterHandler* handler)
+    : patterns (patternTree),
+      parameters (pluginParameters),
+      broadcasters (handler),
+      notifier ([this] (uint32_t bits) { deliver (bits); })
+{
+    variantRandom.setSeedRandomly();
+    recording.resize ((size_t) recordingCapacity);
+    prepareBuffers();
+    if (broadcasters != nullptr)
+        notifier.start();
+}
+
+PatternPlayData::~PatternPlayData() = default;
+
+//==============================================================================
+PatternPlayData::ScopedTreeEdit::ScopedTreeEdit (PatternPlayData& owner) : playData (owner)
+{
+    playData.treeLock.enter();
+}
+
+PatternPlayData::ScopedTreeEdit::~ScopedTreeEdit()
+{
+    playData.validateSelection();
+    playData.prepareBuffers();
+    playData.treeLock.exit();
+}
+
+void PatternPlayData::prepareBuffers()
+{
+    int largest = 0;
+    if (patterns != nullptr)
+        for (auto& g : patterns->genres)
+            for (auto& s : g.styles)
+                for (auto& p : s.parts)
+                    for (auto& v : p.variants)
+                        largest = std::max (largest, PatternPlayerPlayBuffers::maxNotesPerCycle (v));
+    buffers.reserve (largest);
+}
+
+void PatternPlayData::validateSelection()
+{
+    // Every pointer must still address a node of the tree, and a node below a selected parent must
+    // belong to that parent; anything else is cleared.
+    bool genreFound = false, styleFound = false, partFound = false, variantFound = false;
+    bool learnFound = false, conversionFound = false;
+    auto* const g0 = genre.load();
+    auto* const s0 = style.load();
+    auto* const p0 = part.load();
+    auto* const v0 = variant.load();
+
+    if (patterns != nullptr)
+        for (auto& g : patterns->genres)
+        {
+            genreFound = genreFound || &g == g0;
+            for (auto& s : g.styles)
+            {
+                styleFound = styleFound || (&s == s0 && (g0 == nullptr || &g == g0));
+                for (auto& p : s.parts)
+                {
+                    partFound = partFound || (&p == p0 && (s0 == nullptr || &s == s0));
+                    for (auto& v : p.variants)
+                    {
+                        variantFound = variantFound || (&v == v0 && (p0 == nullptr || &p == p0));
+                        learnFound = learnFound || &v == learnVariant.load();
+                        conversionFound = conversionFound || &v == conversionTarget.load();
+                    }
+                }
+            }
+        }
+
+    if (! genreFound)
+        genre = nullptr;
+    if (! styleFound)
+        style = nullptr;
+    if (! partFound)
+        part = nullptr;
+    if (! variantFound)
+        variant = nullptr;
+    if (! learnFound)
+    {
+        learnVariant = nullptr;
+        if (learnState == 3)
+            learnState = 0;
+    }
+    if (! conversionFound)
+        conversionTarget = nullptr;
+}
+
+//==============================================================================
+void PatternPlayData::beginBlock (const PatternBlockTempo& tempo)
+{
+    TreeTryLock lock (*this);
+    blockTempo = tempo;
+    clock.samplesPerQuarter = tempo.samplesPerQuarter;
+    clock.blockLenPpq = tempo.quartersPerBlock;
+
+    if (clock.wasPlaying && ! tempo.isPlaying)
+    {
+        stop (0, true);
+        if (auto* target = learnVariant.load())
+        {
+            if (learnState == 2 && recordingCount > 0)
+            {
+                conversionTarget = target;
+                conversionPending = true;
+            }
+            learnState = 0;
+            notify (recordingConvertedNotification);
+        }
+        notify (transportStoppedNotification);
+        notify (playbackChangedNotification);
+    }
+    else if (! clock.wasPlaying && tempo.isPlaying)
+    {
+        if (playState == 2 || playState == 4)
+            stop (0, true);
+        notify (transportStartedNotification);
+    }
+    clock.wasPlaying = tempo.isPlaying;
+
+    if (tempo.isPlaying && learnState == 1 && ! conversionPending)
+        armRecording (tempo);
+}
+
+void PatternPlayData::armRecording (const PatternBlockTempo& tempo)
+{
+    const double blockStart = tempo.ppqPosition;
+    const double blockEnd = blockStart + tempo.quartersPerBlock;
+    const bool onQuarter = std::floor (blockStart) == blockStart;
+    if (! onQuarter && ! (std::ceil (blockStart) < blockEnd))
+        return;
+
+    learnState = 2;
+    if (learnVariant.load() == nullptr)
+        return;
+    recordingCount = 0;
+    recordingNumerator = tempo.numerator;
+    recordingDenominator = tempo.denominator;
+    recordingStart = std::floor (blockEnd);
+}
+
+bool PatternPlayData::handleEvent (const juce::MidiMessage& message, int samplePosition)
+{
+    if (patterns == nullptr)
+        return false;
+    TreeTryLock lock (*this);
+
+    if ((isSoundingNoteOn (message) || message.isNoteOff (true)) && handleKey (message, samplePosition))
+    {
+        if (playState == 1 || playState == 2)
+            clock.startOffsetPpq = blockTempo.quartersAtSample (samplePosition);
+        return true;
+    }
+
+    if (learnState == 3 && ! blockTempo.isPlaying && isSoundingNoteOn (message) && treeAvailable)
+        learnStep (message);
+    if (learnState == 2 && blockTempo.isPlaying && treeAvailable)
+        record (message, samplePosition);
+    return false;
+}
+
+bool PatternPlayData::handleKey (const juce::MidiMessage& message, int samplePosition)
+{
+    const int note = message.getNoteNumber();
+    if (message.isNoteOff (true))
+    {
+        if (! patternKeyHeld)
+            return false;
+        if (note == patterns->key)
+        {
+            patternKeyHeld = false;
+            return true;
+        }
+        if (note == patterns->muteKey)
+        {
+            muted = false;
+            return true;
+        }
+        return false;
+    }
+
+    if (note == patterns->key)
+    {
+        patternKeyHeld = true;
+        return true;
+    }
+    if (! patternKeyHeld)
+        return false;
+    if (note == patterns->stopKey)
+    {
+        stop (samplePosition, true);
+        return true;
+    }
+    if (muted)
+        return false;
+    if (note == patterns->muteKey)
+    {
+        muted = true;
+        return true;
+    }
+    return treeAvailable && selectByKey (note, samplePosition);
+}
+
+bool PatternPlayData::selectByKey (int note, int samplePosition)
+{
+    for (auto& g : patterns->genres)
+    {
+        if (g.key != note)
+            continue;
+        if (g.styles.empty())
+            break;
+        genre = &g;
+        style = &g.styles.front();
+        part = nullptr;
+        variant = nullptr;
+        return true;
+    }
+
+    auto* currentGenre = genre.load();
+    if (currentGenre == nullptr)
+        return false;
+
+    for (auto& s : currentGenre->styles)
+        if (s.key == note && ! s.parts.empty())
+        {
+            style = &s;
+            part = nullptr;
+            variant = nullptr;
+            return true;
+        }
+
+    auto* currentStyle = style.load();
+    if (currentStyle == nullptr)
+        return false;
+
+    for (auto& p : currentStyle->parts)
+        if (p.key == note && ! p.variants.empty())
+        {
+            if (&p == part.load() && playState == 3)
+                stop (samplePosition, false);
+            else
+            {
+                part = &p;
+                playState = 1;
+            }
+            return true;
+        }
+    return false;
+}
+
+void PatternPlayData::stop (int samplePosition, bool clearSelection)
+{
+    playState = 0;
+    muted = false;
+    if (clearSelection)
+    {
+        genre = nullptr;
+        style = nullptr;
+        part = nullptr;
+        variant = nullptr;
+    }
+    flushAtSample = flushAtSample < 0 ? samplePosition : std::min (flushAtSample, samplePosition);
+}
+
+void PatternPlayData::learnStep (const juce::MidiMessage& message)
+{
+    auto* target = learnVariant.load();
+    if (target == nullptr)
+        return;
+
+    size_t longest = 0;
+    for (auto& track : target->tracks)
+        longest = std::max (longest, track.beatList.size());
+
+    bool filled = false;
+    bool waiting = false;
+    for (size_t i = 0; i < longest && ! waiting; ++i)
+        for (auto& track : target->tracks)
+        {
+            if (i >= track.beatList.size() || ! track.beatList[i].learn)
+                continue;
+            if (filled)
+            {
+                waiting = true;
+                break;
+            }
+            auto& step = track.beatList[i];
+            step.note = message.getNoteNumber();
+            step.velocity = message.getVelocity() / 127.0f;
+            step.modified = true;
+            step.learn = false;
+            filled = true;
+        }
+
+    if (filled)
+        notify (learnProgressNotification);
+    if (waiting)
+        return;
+
+    for (auto& track : target->tracks)
+        for (auto& step : track.beatList)
+            step.learn = false;
+    learnState = 0;
+    notify (learnProgressNotification);
+}
+
+void PatternPlayData::record (const juce::MidiMessage& message, int samplePosition)
+{
+    auto* target = learnVariant.load();
+    if (target == nullptr || recordingCount >= recordingCapacity || ! (message.isNoteOn (true) || message.isNoteOff (true)))
+        return;
+
+    const double time = std::round ((blockTempo.ppqPosition + blockTempo.quartersAtSample (samplePosition)) * 1000.0) / 1000.0;
+    // Only the first bars after the start become notes; later messages need no room.
+    const double limit = std::max (1, target->bars) * PatternPlayerPlayBuffers::quartersPerBar (recordingNumerator, recordingDenominator);
+    if (time - recordingStart > limit)
+        return;
+
+    auto& entry = recording[(size_t) recordingCount++];
+    entry.time = time;
+    entry.message = message;
+}
+
+//==============================================================================
+void PatternPlayData::renderBlock (juce::MidiBuffer& midi)
+{
+    TreeTryLock lock (*this);
+    if (flushAtSample >= 0)
+    {
+        flushNoteOffs (midi, flushAtSample);
+        flushAtSample = -1;
+    }
+    if (! blockTempo.isUsable())
+        return;
+
+    if ((playState == 1 || playState == 2) && treeAvailable)
+        start (midi);
+    if (playState == 3 || playState == 4)
+    {
+        render (midi);
+        clock.patternPos += clock.blockLenPpq;
+    }
+}
+
+void PatternPlayData::start (juce::MidiBuffer& midi)
+{
+    const int requested = playState;
+    if (requested == 2)
+        clock.startOffsetPpq = 0.0;
+    // Notes of the pattern that still sound end where the new one starts.
+    flushNoteOffs (midi, juce::jlimit (0, std::max (0, blockTempo.numSamples - 1),
+                                       (int) (clock.startOffsetPpq * blockTempo.samplesPerQuarter)));
+    buffers.startPpq = 0.0;
+    buffers.nextStartPpq = 0.0;
+    queueCount = 0;
+    variantRandom.setSeedRandomly();
+    playState = requested == 1 ? 3 : 4;
+
+    if (determineQuarterNotePatternQueue (blockTempo.numerator, blockTempo.denominator, 0))
+        clock.patternPos = 0.0;
+    else
+        stop (0, true);
+    notify (playbackChangedNotification);
+}
+
+void PatternPlayData::render (juce::MidiBuffer& midi)
+{
+    auto& on = buffers.noteOnQueue;
+    auto& off = buffers.noteOffQueue;
+    const double offset = clock.startOffsetPpq;
+    // Times that the clock's running sum misses by a rounding error count as on the beat: a
+    // thousandth of a sample, in quarter notes.
+    const double tolerance = timeTolerance();
+    const double blockStart = clock.patternPos - tolerance;
+    const double end = clock.patternPos + clock.blockLenPpq - tolerance;
+
+    // Note-offs leave strictly in queue order; one held back behind a later one is sent with it.
+    double releasedUpTo = blockStart;
+    auto sendNoteOffsBefore = [&] (double limit, bool inclusive) {
+        while (! off.empty())
+        {
+            const double t = off.front().getTimeStamp() + offset;
+            if (! (t < end && (inclusive ? t <= limit : true)))
+                break;
+            releasedUpTo = std::max (releasedUpTo, t);
+            send (off.front(), releasedUpTo, midi);
+            off.popFront();
+        }
+    };
+
+    for (int refills = 0;;)
+    {
+        if (! on.empty())
+        {
+            const double tOn = on.front().getTimeStamp() + offset;
+            sendNoteOffsBefore (tOn, true);
+            if (tOn < end && tOn >= blockStart)
+            {
+                send (on.front(), tOn, midi);
+                on.popFront();
+                continue;
+            }
+            if (tOn < blockStart)
+            {
+                on.popFront();
+                continue;
+            }
+            sendNoteOffsBefore (end, false);
+            return;
+        }
+
+        sendNoteOffsBefore (end, false);
+        // A cycle whose start has passed while late notes held the queue is still queued, so the
+        // pattern never stalls; its notes that are already late are dropped.
+        const double next = buffers.nextStartPpq;
+        if (next < 0.0 || next > end + 2 * tolerance || refills >= maxRefillsPerBlock || ! treeAvailable)
+            return;
+
+        ++refills;
+        ++queueCount;
+        const bool queued = determineQuarterNotePatternQueue (blockTempo.numerator, blockTempo.denominator, 0);
+        notify (playbackChangedNotification);
+        if (! queued)
+        {
+            stop (sampleOffsetOf (next + offset), true);
+            flushNoteOffs (midi, flushAtSample);
+            flushAtSample = -1;
+            return;
+        }
+    }
+}
+
+double PatternPlayData::timeTolerance() const
+{
+    return sampleTolerance / std::max (1.0, clock.samplesPerQuarter);
+}
+
+int PatternPlayData::sampleOffsetOf (double time) const
+{
+    const double samples = (time - clock.patternPos) * clock.samplesPerQuarter + sampleTolerance;
+    const int last = std::max (0, blockTempo.numSamples - 1);
+    if (! (samples > 0.0))
+        return 0;
+    return samples >= last ? last : (int) samples;
+}
+
+void PatternPlayData::send (const juce::MidiMessage& message, double time, juce::MidiBuffer& midi)
+{
+    const int note = message.getNoteNumber();
+    auto& sounding = soundingNotes[(size_t) note];
+    if (message.isNoteOn (false))
+    {
+        if (muted)
+            return;
+        ++sounding;
+    }
+    else
+    {
+        // While muted, only the notes that sound are ended, so a muted pattern cannot leave notes
+        // hanging nor cut notes it never started.
+        if (muted && sounding == 0)
+            return;
+        sounding = std::max (0, sounding - 1);
+    }
+    midi.addEvent (message, sampleOffsetOf (time));
+}
+
+void PatternPlayData::flushNoteOffs (juce::MidiBuffer& midi, int samplePosition)
+{
+    auto& off = buffers.noteOffQueue;
+    for (int i = 0; i < off.size(); ++i)
+    {
+        const int note = off[i].getNoteNumber();
+        auto& sounding = soundingNotes[(size_t) note];
+        if (sounding > 0)
+        {
+            --sounding;
+            midi.addEvent (off[i], samplePosition);
+        }
+    }
+    buffers.clear();
+}
+
+//==============================================================================
+bool PatternPlayData::determineQuarterNotePatternQueue (int numerator, int denominator, int)
+{
+    if (patterns == nullptr)
+        return false;
+
+    auto fail = [this] (bool clearVariant) {
+        if (clearVariant)
+            variant = nullptr;
+        buffers.nextStartPpq = -1.0;
+        return false;
+    };
+
+    if (playState != 4)
+    {
+        auto* current = part.load();
+        if (current == nullptr)
+            return false;
+        if (current->variants.empty())
+            return fail (true);
+        auto* chosen = chooseVariant (*current);
+        variant = chosen;
+        buffers.fillQuarterNoteMidiQueue (chosen, numerator, denominator, 0, 0,
+                                          parameters != nullptr ? parameterValue (parameters->humanDeviationPpq) : 0.0,
+                                          parameters != nullptr ? parameterValue (parameters->humanAmount) : 0.0);
+        return true;
+    }
+
+    PatternVariantDefinition* chosen = nullptr;
+    switch (testMode.load())
+    {
+        case 3:
+            chosen = variant.load();
+            if (chosen == nullptr)
+                return fail (false);
+            break;
+        case 2:
+        {
+            auto* current = part.load();
+            if (current == nullptr || current->variants.empty())
+                return fail (true);
+            chosen = chooseVariant (*current);
+            break;
+        }
+        case 1:
+        {
+            auto* currentStyle = style.load();
+            if (currentStyle == nullptr || currentStyle->parts.empty())
+                return fail (true);
+            auto& next = currentStyle->parts[(size_t) (queueCount % (int) currentStyle->parts.size())];
+            part = &next;
+            if (next.variants.empty())
+                return fail (true);
+            chosen = &next.variants.front();
+            break;
+        }
+        default:
+            return fail (false);
+    }
+    variant = chosen;
+    buffers.fillQuarterNoteMidiQueue (chosen, numerator, denominator, 0, 0, 0.0, 0.0);
+    return true;
+}
+
+PatternVariantDefinition* PatternPlayData::chooseVariant (PatternPartDefinition& chosenPart)
+{
+    double r = 0.0;
+    if (queueCount < 1)
+        variantRandom.setSeedRandomly();
+    else
+        r = variantRandom.nextDouble();
+
+    double sum = 0.0;
+    for (auto& v : chosenPart.variants)
+    {
+        if (sum <= r && r <= sum + v.prob)
+            return &v;
+        sum += v.prob;
+    }
+    return &chosenPart.variants.front();
+}
+
+//==============================================================================
+void PatternPlayData::updateLearningStatus()
+{
+    auto* target = learnVariant.load();
+    if (target == nullptr)
+        return;
+    for (auto& track : target->tracks)
+        for (auto& step : track.beatList)
+            if (step.learn)
+            {
+                learnState = 3;
+                return;
+            }
+    for (auto& track : target->tracks)
+        for (auto& step : track.beatList)
+            step.learn = false;
+    learnState = 0;
+}
+
+uint32_t PatternPlayData::deliverNotifications()
+{
+    const auto bits = notifier.take();
+    deliver (bits);
+    return bits;
+}
+
+void PatternPlayData::deliver (uint32_t bits)
+{
+    if (conversionPending.load())
+    {
+        ScopedTreeEdit edit (*this);
+        if (auto* target = conversionTarget.load())
+            convertRecording (*target);
+        conversionTarget = nullptr;
+        conversionPending = false;
+    }
+
+    if (broadcasters == nullptr)
+        return;
+    for (int index = learnProgressNotification; index <= playbackChangedNotification; ++index)
+        if ((bits & (1u << index)) != 0)
+            if (auto* broadcaster = broadcasters->getBroadcaster (index))
+                broadcaster->sendChangeMessage();
+}
+
+void PatternPlayData::convertRecording (PatternVariantDefinition& target)
+{
+    const int q = PatternPlayerPlayBuffers::quartersPerBar (recordingNumerator, recordingDenominator);
+    const double limit = std::max (1, target.bars) * q;
+
+    target.events.clear();
+    target.midi = true;
+    target.sigNum = recordingNumerator;
+    target.sigDenum = recordingDenominator;
+
+    for (int i = 0; i < recordingCount; ++i)
+    {
+        const auto& entry = recording[(size_t) i];
+        const double diff = entry.time - recordingStart;
+        // Messages from before the start (earlier in the block that began the recording) are not
+        // part of the recorded bars.
+        if (diff < 0.0 || diff > limit)
+            continue;
+        const auto& message = entry.message;
+        if (message.isNoteOn (false))
+        {
+            if (diff < limit)
+                target.events.push_back ({ diff, message.getNoteNumber(), message.getVelocity() / 127.0f, 1.0 });
+        }
+        else if (message.isNoteOff (true))
+        {
+            for (auto event = target.events.rbegin(); event != target.events.rend(); ++event)
+                if (event->note == message.getNoteNumber())
+                {
+                    event->length = diff - event->ppq;
+                    break;
+                }
+        }
+    }
+
+    if (q != target.beats)
+    {
+        target.beats = q;
+        for (auto& track : target.tracks)
+        {
+            track.beats = q;
+            track.bars = target.bars;
+            track.beatList.resize ((size_t) track.expectedSteps());
+        }
+    }
+
+    target.modified = true;
+    for (auto& track : target.tracks)
+    {
+        track.modified = true;
+        for (auto& step : track.beatList)
+            step.modified = true;
+    }
+}

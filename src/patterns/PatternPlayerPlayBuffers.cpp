@@ -1,0 +1,99 @@
+#include "PatternPlayerPlayBuffers.h"
+
+#include <algorithm>
+#include <cmath>
+
+PatternPlayerPlayBuffers::PatternPlayerPlayBuffers()
+{
+    humanizeGate.setSeedRandomly();
+    humanizeAmount.setSeedRandomly();
+    reserve (0);
+}
+
+void PatternPlayerPlayBuffers::reserve (int notesPerCycle)
+{
+    const int onCapacity = std::max (minNoteOnCapacity, notesPerCycle);
+    noteOnQueue.reserve (onCapacity);
+    noteOffQueue.reserve (onCapacity * noteOffCycles);
+}
+
+void PatternPlayerPlayBuffers::clear()
+{
+    noteOnQueue.clear();
+    noteOffQueue.clear();
+}
+
+int PatternPlayerPlayBuffers::quartersPerBar (int numerator, int denominator)
+{
+    if (numerator <= 0 || denominator <= 0)
+        return 4;
+    return std::max (1, numerator * 4 / denominator);
+}
+
+int PatternPlayerPlayBuffers::maxNotesPerCycle (const PatternVariantDefinition& variant)
+{
+    if (variant.midi)
+        return (int) variant.events.size();
+    const juce::int64 steps = (juce::int64) std::max (0, variant.bars) * std::max (0, variant.beats) * (juce::int64) variant.tracks.size();
+    return (int) std::min<juce::int64> (steps, 1 << 24);
+}
+
+void PatternPlayerPlayBuffers::queueNote (int note, float velocity, double onPpq, double offPpq, bool withNoteOff)
+{
+    if (noteOnQueue.freeSpace() < 1 || (withNoteOff && noteOffQueue.freeSpace() < 1))
+    {
+        ++droppedNotes;
+        return;
+    }
+    const auto velocityByte = (juce::uint8) juce::jlimit (0, 127, (int) std::lround (velocity * 127.0f));
+    const int noteNumber = note & 0x7f;
+    noteOnQueue.push (juce::MidiMessage::noteOn (1, noteNumber, velocityByte).withTimeStamp (onPpq));
+    if (withNoteOff)
+        noteOffQueue.push (juce::MidiMessage::noteOff (1, noteNumber, velocityByte).withTimeStamp (offPpq));
+}
+
+void PatternPlayerPlayBuffers::fillQuarterNoteMidiQueue (const PatternVariantDefinition* variant, int numerator, int denominator,
+                                                        int, int, double deviation, double probability)
+{
+    const int q = quartersPerBar (numerator, denominator);
+    const int bars = variant != nullptr ? std::max (1, variant->bars) : 1;
+    nextStartPpq = startPpq + bars * q;
+
+    double shift = 0.0;
+    auto humanise = [&] {
+        if (humanizeGate.nextFloat() <= probability)
+            shift = humanizeAmount.nextFloat() * deviation;
+        return shift;
+    };
+
+    if (variant != nullptr && ! variant->midi && variant->beats > 0)
+    {
+        const double stepLength = (double) q / variant->beats;
+        const int numSteps = bars * variant->beats;
+        // Steps missing from a short track count as silent ones.
+        for (int i = 0; i < numSteps; ++i)
+            for (auto& track : variant->tracks)
+            {
+                const auto* step = track.stepAt (i);
+                if (step == nullptr || ! step->isSounding())
+                    continue;
+                const double d = humanise();
+                queueNote (step->note, step->velocity, startPpq + i * stepLength + d,
+                           startPpq + (i + step->length) * stepLength + d, step->length > 0.0);
+            }
+    }
+    else if (variant != nullptr && variant->midi)
+    {
+        const int variantQuarters = variant->sigDenum > 0 ? variant->sigNum * 4 / variant->sigDenum : 0;
+        const double k = variantQuarters > 0 ? (double) q / variantQuarters : 1.0;
+        for (auto& event : variant->events)
+        {
+            if (event.note <= 0 || event.velocity <= 0.0f)
+                continue;
+            const double d = humanise();
+            queueNote (event.note, event.velocity, startPpq + event.ppq * k + d, startPpq + (event.ppq + event.length) * k + d, true);
+        }
+    }
+
+    startPpq = nextStartPpq;
+}
