@@ -566,18 +566,19 @@ void readInfos (const juce::XmlElement& infos, PatchBank& bank)
 //==============================================================================
 std::unique_ptr<juce::XmlElement> PatchBankConfigurator::loadSetupDocument (const juce::File& file, ErrorInfo& errors)
 {
-    if (! file.existsAsFile())
+    juce::FileInputStream input (file);
+    if (! file.existsAsFile() || ! input.openedOk())
     {
         errors.addUncoded ("setup.xml could not be loaded from file.");
         return nullptr;
     }
-    return parseSetupDocument (file.loadFileAsString(), errors);
+    return parseSetupDocument (input.readEntireStreamAsString(), errors);
 }
 
 std::unique_ptr<juce::XmlElement> PatchBankConfigurator::parseSetupDocument (const juce::String& text,
                                                                               ErrorInfo& errors)
 {
-    auto root = juce::parseXML (text);
+    auto root = parseDocument (text);
     if (root == nullptr || ! hasTag (*root, "Instrument"))
     {
         errors.addUncoded ("setup.xml has no Instrument tag.");

@@ -5,7 +5,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
 
 // Attribute and element reading shared by the instrument document readers. Element names are
 // compared without regard to case, attribute names exactly. All functions are pure and may be called
@@ -25,6 +27,20 @@ inline juce::XmlElement* findChild (const juce::XmlElement& parent, juce::String
         if (hasTag (*child, name))
             return child;
     return nullptr;
+}
+
+// Parses document text into its root element, or null when it is not well-formed XML. Text whose
+// bytes are not valid UTF-8 (a document written in a single-byte code page, or a damaged one) is
+// first read as Windows-1252: JUCE's XML parser steps over UTF-8 sequences without checking for the
+// end of the text and would read past it.
+inline std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
+{
+    // Counted as bytes: JUCE's own count decodes the text and has the same blind spot.
+    const auto* bytes = text.toRawUTF8();
+    const auto numBytes = static_cast<int> (std::strlen (bytes));
+    if (juce::CharPointer_UTF8::isValidString (bytes, numBytes))
+        return juce::parseXML (text);
+    return juce::parseXML (juce::String::createStringFromData (bytes, numBytes));
 }
 
 // Reads text like C's atoi: leading blanks, an optional sign, then the leading digits; no digits

@@ -161,17 +161,18 @@ void readLayout (const juce::XmlElement& element, SampleBin* sampleBin, UIConfig
 
 std::unique_ptr<juce::XmlElement> UIConfigurator::loadLayoutDocument (const juce::File& file, ErrorInfo& errors)
 {
-    if (! file.existsAsFile())
+    juce::FileInputStream input (file);
+    if (! file.existsAsFile() || ! input.openedOk())
     {
         errors.addUncoded ("ui could not be loaded from file.");
         return nullptr;
     }
-    return parseLayoutDocument (file.loadFileAsString(), errors);
+    return parseLayoutDocument (input.readEntireStreamAsString(), errors);
 }
 
 std::unique_ptr<juce::XmlElement> UIConfigurator::parseLayoutDocument (const juce::String& text, ErrorInfo& errors)
 {
-    auto root = juce::parseXML (text);
+    auto root = parseDocument (text);
     if (root == nullptr || ! hasTag (*root, "UI"))
     {
         errors.addUncoded ("ui.xml has no UI tag.");

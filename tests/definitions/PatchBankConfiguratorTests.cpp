@@ -173,6 +173,14 @@ TEST (SetupDocumentFile, FileLevelMessagesCarryNoCode)
     EXPECT_EQ (PatchBankConfigurator::loadSetupDocument (juce::File ("/nonexistent/setup.xml"), missing), nullptr);
     EXPECT_EQ (messagesOf (missing), Messages { "setup.xml could not be loaded from file." });
 
+    juce::TemporaryFile file (".xml");
+    ASSERT_TRUE (file.getFile().replaceWithText ("<instrument version=\"2.0\"/>"));
+    ErrorInfo fine;
+    const auto root = PatchBankConfigurator::loadSetupDocument (file.getFile(), fine);
+    ASSERT_NE (root, nullptr);
+    EXPECT_FALSE (fine.error);
+    EXPECT_EQ (root->getStringAttribute ("version"), "2.0");
+
     for (auto* text : { "<Instrument><Sounds></Instrument>", "<UI/>", "" })
     {
         ErrorInfo errors;
@@ -198,6 +206,20 @@ TEST (SetupDocument, GeneralReadingRules)
     EXPECT_EQ (result.bank.patches[0].numVoices, 12);
     EXPECT_FLOAT_EQ (result.bank.patches[0].veloSens, 0.5f);
     EXPECT_EQ (result.bank.version, "1.0");
+}
+
+TEST (SetupDocument, TextThatIsNotUtf8IsReadAsWindows1252)
+{
+    // A licence line written in a single-byte code page; such bytes must never reach the XML parser
+    // as UTF-8, which steps over multi-byte sequences without looking for the end of the text.
+    const char bytes[] = "<Instrument><Infos><Licence><Line>caf\xe9</Line></Licence></Infos></Instrument>";
+    ErrorInfo errors;
+    auto root = PatchBankConfigurator::parseSetupDocument (juce::String::fromUTF8 (bytes, (int) sizeof (bytes) - 1), errors);
+    ASSERT_NE (root, nullptr);
+    PatchBank bank;
+    PatchBankConfigurator::readPatchBank (root.get(), bank, errors);
+    EXPECT_FALSE (errors.error);
+    EXPECT_EQ (bank.licenceText, "caf\xc3\xa9\n");
 }
 
 TEST (SetupDocument, DuplicateSoundKeepsFirstDefinitionSilently)

@@ -79,6 +79,14 @@ TEST (LayoutDocumentFile, FileLevelMessages)
     EXPECT_EQ (UIConfigurator::loadLayoutDocument (juce::File ("/nonexistent/ui.xml"), missing), nullptr);
     EXPECT_EQ (messagesOf (missing), Messages { "ui could not be loaded from file." });
 
+    juce::TemporaryFile file (".xml");
+    ASSERT_TRUE (file.getFile().replaceWithText ("<Ui w=\"10\"/>"));
+    ErrorInfo fine;
+    const auto root = UIConfigurator::loadLayoutDocument (file.getFile(), fine);
+    ASSERT_NE (root, nullptr);
+    EXPECT_FALSE (fine.error);
+    EXPECT_EQ (root->getIntAttribute ("w"), 10);
+
     for (auto* text : { "<UI><Element></UI>", "<Instrument/>", "" })
     {
         ErrorInfo errors;
