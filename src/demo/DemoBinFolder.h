@@ -1,0 +1,53 @@
+#pragma once
+
+#include "processor/ErrorInfo.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <map>
+#include <vector>
+
+// The content of one generated bin folder, held in memory until it is written: the three documents,
+// the icon, the images and the samples. Samples are written as 16-bit AIFF files, the way bin folders
+// carry them, so that packing the folder gives the packed form with the same samples.
+class DemoBinFolder
+{
+public:
+    static constexpr int bitsPerSample = 16;
+
+    // Any thread. The documents as text, written unchanged.
+    void setDocuments (const juce::String& metaXml, const juce::String& setupXml, const juce::String& uiXml);
+    void setIcon (const juce::Image& image) { icon = image; }
+    void addImage (const juce::String& name, const juce::Image& image) { images[name] = image; }
+    // Any thread. The sample's name is the one setup.xml uses; the buffer's channels are its channels.
+    void addSample (const juce::String& name, juce::AudioBuffer<float> audio, int sampleRate);
+
+    // Any thread. Writes the folder, replacing a folder of that name; false after a message when a file
+    // could not be written.
+    bool write (const juce::File& folder, ErrorInfo& errors) const;
+
+    // Any thread. A metadata document naming the instrument, with the maker's name.
+    static juce::String metaDocument (const juce::String& instrumentName, const juce::String& type,
+                                      const juce::String& subType, bool playsPatterns);
+
+    // Any thread. Number of samples added so far.
+    int getNumSamples() const { return (int) samples.size(); }
+
+private:
+    struct Sample
+    {
+        juce::String name;
+        juce::AudioBuffer<float> audio;
+        int sampleRate = 44100;
+    };
+
+    static bool writeText (const juce::File& file, const juce::String& text, ErrorInfo& errors);
+    static bool writePng (const juce::File& file, const juce::Image& image, ErrorInfo& errors);
+    static bool writeAiff (const juce::File& file, const Sample& sample, ErrorInfo& errors);
+
+    juce::String meta, setup, ui;
+    juce::Image icon;
+    std::map<juce::String, juce::Image> images;
+    std::vector<Sample> samples;
+};

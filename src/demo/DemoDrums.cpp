@@ -1,0 +1,310 @@
+#include "DemoDrums.h"
+
+#include "DemoArtwork.h"
+
+#include <cmath>
+#include <functional>
+
+namespace
+{
+using Steps = std::vector<DemoDrums::Step>;
+
+constexpr double twoPi = juce::MathConstants<double>::twoPi;
+
+juce::AudioBuffer<float> render (double seconds, const std::function<double (int frame, double t)>& voice)
+{
+    const int frames = (int) std::lround (seconds * DemoDrums::sampleRate);
+    juce::AudioBuffer<float> audio (1, frames);
+    auto* data = audio.getWritePointer (0);
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        // A short fade at the end so that no sample stops on a click.
+        const double tail = juce::jmin (1.0, (frames - 1 - frame) / 64.0);
+        data[frame] = (float) juce::jlimit (-1.0, 1.0, voice (frame, frame / (double) DemoDrums::sampleRate) * tail);
+    }
+    return audio;
+}
+
+// A sine whose pitch falls from 150 Hz to 48 Hz, with a click at the start.
+juce::AudioBuffer<float> kick()
+{
+    double phase = 0.0;
+    return render (0.5, [phase] (int, double t) mutable {
+        const double frequency = 48.0 + 102.0 * std::exp (-t / 0.04);
+        phase += twoPi * frequency / DemoDrums::sampleRate;
+        const double click = t < 0.004 ? 0.4 * (1.0 - t / 0.004) : 0.0;
+        return 0.9 * std::exp (-t / 0.18) * std::sin (phase) + click;
+    });
+}
+
+// A tone under brightened noise; the two round robin samples differ in tone pitch and noise seed.
+juce::AudioBuffer<float> snare (int roundRobin)
+{
+    juce::Random noise (1000 + roundRobin);
+    const double tone = roundRobin == 0 ? 185.0 : 172.0;
+    double previous = 0.0;
+    return render (0.35, [noise, tone, previous] (int, double t) mutable {
+        const double white = noise.nextDouble() * 2.0 - 1.0;
+        const double bright = white - 0.6 * previous;  // tilts the noise towards high frequencies
+        previous = white;
+        return 0.5 * std::exp (-t / 0.12) * bright + 0.45 * std::exp (-t / 0.06) * std::sin (twoPi * tone * t);
+    });
+}
+
+// Three quick noise bursts and a decaying tail.
+juce::AudioBuffer<float> clap()
+{
+    juce::Random noise (2000);
+    return render (0.3, [noise] (int, double t) mutable {
+        const double white = noise.nextDouble() * 2.0 - 1.0;
+        const double burst = std::fmod (t, 0.011);
+        double level = t < 0.033 ? std::exp (-burst / 0.003) : std::exp (-(t - 0.033) / 0.07);
+        return 0.7 * level * white;
+    });
+}
+
+// High-passed noise: a difference of successive noise values, decaying at the given rate.
+juce::AudioBuffer<float> hat (double seconds, double decay, int seed)
+{
+    juce::Random noise (seed);
+    double previous = 0.0;
+    return render (seconds, [noise, previous, decay] (int, double t) mutable {
+        const double white = noise.nextDouble() * 2.0 - 1.0;
+        const double high = 0.5 * (white - previous);
+        previous = white;
+        return 0.8 * std::exp (-t / decay) * high;
+    });
+}
+
+juce::XmlElement* addChild (juce::XmlElement& parent, const char* tag)
+{
+    return parent.createNewChildElement (tag);
+}
+
+void addSoundDefinition (juce::XmlElement& sounds, const char* name, const juce::StringArray& samples)
+{
+    auto* sound = addChild (sounds, "Sound");
+    sound->setAttribute ("name", name);
+    auto* layer = addChild (*sound, "SoundElement");
+    layer->setAttribute ("velocityRangeFrom", 0);
+    layer->setAttribute ("velocityRangeTo", 1);
+    layer->setAttribute ("xFadeVelocityTo", 1);
+    layer->setAttribute ("roundRobinType", samples.size() > 1 ? "CYCLE" : "OFF");
+    for (auto& sample : samples)
+        addChild (*layer, "Sample")->setAttribute ("name", sample);
+}
+
+void addSoundUse (juce::XmlElement& sounds, const char* name, int key, bool oneShot)
+{
+    auto* use = addChild (sounds, "Sound");
+    use->setAttribute ("name", name);
+    use->setAttribute ("centerNote", key);
+    use->setAttribute ("noteRangeFrom", key);
+    use->setAttribute ("noteRangeTo", key);
+    use->setAttribute ("oneShot", oneShot ? "1" : "0");
+}
+
+struct Track
+{
+    int id;
+    int note;
+    Steps steps;
+};
+
+void addVariant (juce::XmlElement& part, const char* name, double weight, const std::vector<Track>& tracks)
+{
+    auto* variant = addChild (part, "Variant");
+    variant->setAttribute ("name", name);
+    variant->setAttribute ("prob", juce::String (weight, 2));
+    variant->setAttribute ("beats", DemoDrums::stepsPerBar);
+    for (auto& track : tracks)
+    {
+        auto* element = addChild (*variant, "Track");
+        element->setAttribute ("id", track.id);
+        element->setAttribute ("beats", DemoDrums::stepString (track.note, track.steps, DemoDrums::stepsPerBar));
+    }
+}
+
+juce::XmlElement* addNamed (juce::XmlElement& parent, const char* tag, const char* name, int key)
+{
+    auto* element = addChild (parent, tag);
+    element->setAttribute ("name", name);
+    element->setAttribute ("key", key);
+    return element;
+}
+
+Steps everyOther (int from, int to, int velocity, double length)
+{
+    Steps steps;
+    for (int index = from; index <= to; index += 2)
+        steps.push_back ({ index, velocity, length });
+    return steps;
+}
+
+std::vector<Track> basicBeat()
+{
+    return { { 0, DemoDrums::kickKey, { { 0, 120, 1.0 }, { 8, 120, 1.0 } } },
+             { 1, DemoDrums::snareKey, { { 4, 110, 1.0 }, { 12, 110, 1.0 } } },
+             { 2, DemoDrums::clapKey, {} },
+             { 3, DemoDrums::closedHatKey, everyOther (0, 12, 80, 0.5) },
+             { 4, DemoDrums::openHatKey, { { 14, 90, 2.0 } } } };
+}
+
+std::vector<Track> busyBeat()
+{
+    Steps hats;
+    for (int index = 0; index < DemoDrums::stepsPerBar; ++index)
+        hats.push_back ({ index, index % 2 == 0 ? 90 : 50, 0.5 });
+    return { { 0, DemoDrums::kickKey, { { 0, 120, 1.0 }, { 3, 100, 1.0 }, { 8, 120, 1.0 }, { 11, 100, 1.0 } } },
+             { 1, DemoDrums::snareKey, { { 4, 110, 1.0 }, { 12, 110, 1.0 }, { 15, 40, 1.0 } } },
+             { 2, DemoDrums::clapKey, { { 12, 100, 1.0 } } },
+             { 3, DemoDrums::closedHatKey, hats },
+             { 4, DemoDrums::openHatKey, {} } };
+}
+
+std::vector<Track> roll()
+{
+    Steps snares;
+    for (int index = 8; index < DemoDrums::stepsPerBar; ++index)
+        snares.push_back ({ index, 60 + 8 * (index - 8), 0.5 });
+    return { { 0, DemoDrums::kickKey, { { 0, 120, 1.0 } } },
+             { 1, DemoDrums::snareKey, snares },
+             { 2, DemoDrums::clapKey, { { 4, 100, 1.0 } } },
+             { 3, DemoDrums::closedHatKey, everyOther (0, 6, 80, 0.5) },
+             { 4, DemoDrums::openHatKey, {} } };
+}
+} // namespace
+
+juce::String DemoDrums::stepString (int note, const std::vector<Step>& steps, int numSteps)
+{
+    juce::StringArray references;
+    for (int index = 0; index < numSteps; ++index)
+        references.add ("----------");
+    for (auto& step : steps)
+        references.set (step.index, juce::String (note).paddedLeft ('0', 3) + juce::String (step.velocity).paddedLeft ('0', 3)
+                                        + juce::String ((int) std::lround (step.length * 100)).paddedLeft ('0', 4));
+    return references.joinIntoString ({});
+}
+
+std::unique_ptr<juce::XmlElement> DemoDrums::patternDocument()
+{
+    auto patterns = std::make_unique<juce::XmlElement> ("Patterns");
+    patterns->setAttribute ("key", patternKey);
+    patterns->setAttribute ("stopKey", stopKey);
+    patterns->setAttribute ("muteKey", muteKey);
+    patterns->setAttribute ("version", "1.0");
+
+    auto* genre = addNamed (*patterns, "Genre", "Rock", genreKey);
+    genre->setAttribute ("fromMan", 1);
+    auto* style = addNamed (*genre, "Style", "Straight", styleKey);
+    auto* beat = addNamed (*style, "Part", "Beat", beatPartKey);
+    beat->setAttribute ("bars", 1);
+    addVariant (*beat, "Basic", 0.75, basicBeat());
+    addVariant (*beat, "Busy", 0.25, busyBeat());
+    auto* fill = addNamed (*style, "Part", "Fill", fillPartKey);
+    fill->setAttribute ("bars", 1);
+    addVariant (*fill, "Roll", 1.0, roll());
+    return patterns;
+}
+
+bool DemoDrums::writePatternFile (const juce::File& file, ErrorInfo& errors)
+{
+    juce::XmlElement::TextFormat format;
+    format.newLineChars = "\r\n";
+    if (patternDocument()->writeTo (file, format))
+        return true;
+    errors.addUncoded ("Could not write " + file.getFullPathName());
+    return false;
+}
+
+juce::String DemoDrums::metaDocument()
+{
+    return DemoBinFolder::metaDocument (instrumentName, "Drums", "Synthesised", true);
+}
+
+juce::String DemoDrums::setupDocument()
+{
+    juce::XmlElement instrument ("Instrument");
+    instrument.setAttribute ("version", "1.0");
+    auto* sounds = addChild (instrument, "Sounds");
+    addSoundDefinition (*sounds, "Kick", { "Kick" });
+    addSoundDefinition (*sounds, "Snare", { "Snare_RR1", "Snare_RR2" });
+    addSoundDefinition (*sounds, "Clap", { "Clap" });
+    addSoundDefinition (*sounds, "ClosedHat", { "ClosedHat" });
+    addSoundDefinition (*sounds, "OpenHat", { "OpenHat" });
+
+    auto* patch = addChild (*addChild (instrument, "Patches"), "Patch");
+    patch->setAttribute ("name", "Kit");
+    patch->setAttribute ("rangeFromKey", lowestKey);
+    patch->setAttribute ("rangeToKey", highestKey);
+    auto* setup = addChild (*patch, "Setup");
+    setup->setAttribute ("numVoices", 16);
+    setup->setAttribute ("veloSens", 1.0);
+    auto* envelope = addChild (*patch, "AHDSREnvelope");
+    envelope->setAttribute ("sustainDb", 0);
+    envelope->setAttribute ("releaseTime", 0.05);
+    auto* hats = addChild (*addChild (*patch, "KeyGroups"), "KeyGroup");
+    hats->setAttribute ("name", "Hats");
+    hats->setAttribute ("midiNotes", juce::String (closedHatKey) + "," + juce::String (openHatKey));
+    hats->setAttribute ("mono", "1");
+    auto* uses = addChild (*patch, "Sounds");
+    addSoundUse (*uses, "Kick", kickKey, true);
+    addSoundUse (*uses, "Snare", snareKey, true);
+    addSoundUse (*uses, "Clap", clapKey, true);
+    addSoundUse (*uses, "ClosedHat", closedHatKey, false);
+    addSoundUse (*uses, "OpenHat", openHatKey, false);
+    return instrument.toString();
+}
+
+juce::String DemoDrums::uiDocument()
+{
+    // The single-layout form: the root is the layout of every patch.
+    juce::XmlElement ui ("UI");
+    ui.setAttribute ("name", "Kit");
+    ui.setAttribute ("background", "background");
+    ui.setAttribute ("w", DemoArtwork::backgroundWidth);
+    ui.setAttribute ("h", DemoArtwork::backgroundHeight);
+    auto* title = addChild (ui, "Draw");
+    title->setAttribute ("type", "Text");
+    title->setAttribute ("text", instrumentName);
+    title->setAttribute ("x", 20);
+    title->setAttribute ("y", 16);
+    title->setAttribute ("w", 300);
+    title->setAttribute ("h", 24);
+    title->setAttribute ("fontSize", 18);
+    const std::pair<const char*, int> controls[] = { { "SlGain", 20 }, { "SlPan", 110 }, { "SlEnvRelease", 200 }, { "SlVelSens", 290 } };
+    for (auto& [name, x] : controls)
+    {
+        auto* element = addChild (ui, "Element");
+        element->setAttribute ("name", name);
+        element->setAttribute ("x", x);
+        element->setAttribute ("y", 50);
+        element->setAttribute ("w", 80);
+        element->setAttribute ("h", 100);
+        element->setAttribute ("visible", "1");
+        element->setAttribute ("showTextBox", "1");
+    }
+    auto* keyboard = addChild (ui, "Element");
+    keyboard->setAttribute ("name", "CoMidiKeyboard");
+    keyboard->setAttribute ("x", 0);
+    keyboard->setAttribute ("y", 280);
+    keyboard->setAttribute ("w", 640);
+    keyboard->setAttribute ("h", 120);
+    keyboard->setAttribute ("visible", "1");
+    return ui.toString();
+}
+
+DemoBinFolder DemoDrums::build()
+{
+    DemoBinFolder folder;
+    folder.setDocuments (metaDocument(), setupDocument(), uiDocument());
+    folder.setIcon (DemoArtwork::icon (juce::Colour (0xffb5523b)));
+    folder.addImage ("background", DemoArtwork::background (juce::Colour (0xff2e1d1a), juce::Colour (0xffb5523b)));
+    folder.addSample ("Kick", kick(), sampleRate);
+    folder.addSample ("Snare_RR1", snare (0), sampleRate);
+    folder.addSample ("Snare_RR2", snare (1), sampleRate);
+    folder.addSample ("Clap", clap(), sampleRate);
+    folder.addSample ("ClosedHat", hat (0.15, 0.035, 3000), sampleRate);
+    folder.addSample ("OpenHat", hat (0.6, 0.25, 3001), sampleRate);
+    return folder;
+}
