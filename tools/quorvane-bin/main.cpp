@@ -10,7 +10,8 @@
 #define QUORVANE_BIN_COMMANDS(X) \
     X (pack)                     \
     X (unpack)                   \
-    X (info)
+    X (info)                     \
+    X (demo)
 
 #define QUORVANE_BIN_DECLARE(name) extern const Command name##Command;
 QUORVANE_BIN_COMMANDS (QUORVANE_BIN_DECLARE)
