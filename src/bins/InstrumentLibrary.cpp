@@ -27,6 +27,9 @@ InstrumentLibrary::Locations InstrumentLibrary::Locations::ofThisProcess()
 
 juce::File InstrumentLibrary::resolveLibraryFolder (const Locations& locations, ErrorInfo& errors)
 {
+    if (locations.libraryFolder != juce::File())
+        return locations.libraryFolder;
+
     auto besidePlugin = locations.pluginFolder.getChildFile (pluginBinsFolderName);
     if (locations.pluginFolder != juce::File() && besidePlugin.isDirectory())
         return besidePlugin;

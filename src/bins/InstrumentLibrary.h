@@ -30,6 +30,7 @@ public:
     {
         juce::File pluginFolder;     // the folder that contains the plug-in
         juce::File documentsFolder;  // the user's documents folder
+        juce::File libraryFolder;    // when set, the library folder itself (tools); the rule is skipped
 
         // The real locations of this process: the plug-in's own folder (the folder that holds the
         // bundle when the binary sits inside one) and the user's documents folder.

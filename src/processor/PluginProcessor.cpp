@@ -1,6 +1,15 @@
 #include "PluginProcessor.h"
 
+#include "bins/LoadSamplesTask.h"
+#include "bins/SampleBin.h"
+#include "definitions/PatchBankConfigurator.h"
+#include "patterns/PatternPlayData.h"
+#include "sampler/Voice.h"
+#include "ui/UIConfiguration.h"
+#include "ui/UIConfigurator.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
@@ -137,8 +146,8 @@ void SimpleSamplerComponentAudioProcessor::processBlock (juce::AudioBuffer<float
     juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
 
-    if (auto* playHead = getPlayHead())
-        if (auto position = playHead->getPosition())
+    if (auto* host = getPlayHead())
+        if (auto position = host->getPosition())
             positionInfo = *position;
 
     buffer.clear();
@@ -170,9 +179,480 @@ void SimpleSamplerComponentAudioProcessor::processBlock (juce::AudioBuffer<float
     midi.clear();
 }
 
-void SimpleSamplerComponentAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+// ---- Host state ------------------------------------------------------------------------------
 
-void SimpleSamplerComponentAudioProcessor::setStateInformation (const void*, int) {}
+namespace
+{
+constexpr auto stateTag = "MYPLUGINSETTINGS";
+
+// A gain in decibels as the linear factor the parameters hold; -100 dB and below is silence.
+float decibelsToGain (float decibels)
+{
+    return decibels <= -100.0f ? 0.0f : std::pow (10.0f, decibels / 20.0f);
+}
+} // namespace
+
+void SimpleSamplerComponentAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement state (stateTag);
+    state.setAttribute ("instrument", currentInstrumentName);
+    if (auto* patch = dataContainer->currentPatch)
+        state.setAttribute ("patch", juce::String::fromUTF8 (patch->name.c_str()));
+    for (auto* parameter : getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            state.setAttribute (withId->paramID, parameter->getValue());
+    copyXmlToBinary (state, destData);
+}
+
+void SimpleSamplerComponentAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto state = getXmlFromBinary (data, sizeInBytes);
+    if (state == nullptr)
+        return;
+
+    ErrorInfo errors;
+    restoreState (*state, errors);
+
+    for (auto& message : errors.messages)
+        dataContainer->startupErrors.addUncoded (message);
+}
+
+void SimpleSamplerComponentAudioProcessor::restoreState (const juce::XmlElement& state, ErrorInfo& errors)
+{
+    if (! state.getTagName().equalsIgnoreCase (stateTag))
+    {
+        errors.add (1630335906, "Not a valid xmlState: " + state.getTagName());
+        return;
+    }
+
+    auto instrument = state.getStringAttribute ("instrument");
+    if (instrument.isEmpty())
+        return;
+
+    for (auto* parameter : getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+        {
+            auto value = (float) state.getDoubleAttribute (withId->paramID, parameter->getValue());
+            parameter->setValue (value);
+            parameter->sendValueChangedMessageToListeners (value);
+        }
+
+    if (! loadInstrument (instrument, errors) && ! errors.error)
+        return;
+    if (errors.error)
+    {
+        freeInstrument();
+        return;
+    }
+
+    auto patchName = state.getStringAttribute ("patch");
+    if (patchName.isEmpty())
+    {
+        errors.add (1630335908, "Empty patch name");
+        freeInstrument();
+        return;
+    }
+
+    auto& bank = *dataContainer->patchBank;
+    auto index = bank.getPatchDefinitionNdxByName (patchName.toStdString());
+    if (index < 0)
+    {
+        errors.add (1630335909, "Invalid patch ndx: " + juce::String (index));
+    }
+    else
+    {
+        auto& patch = bank.patches[(size_t) index];
+        auto& p = dataContainer->parameters;
+        auto checks = juce::jmin ((int) patch.soundGroupRefs.size(), PluginParameters::numSoundGroupVariations);
+        for (int i = 0; i < checks; ++i)
+        {
+            auto variation = roundedValue (*p.soundGroupVariation[(size_t) i]);
+            if (i >= (int) bank.soundGroups.size())
+                errors.add (1630339972, "Got a nullptr soundGroup");
+            else if (variation < 1 || variation > (int) bank.soundGroups[(size_t) i].variations.size())
+                errors.add (1630335903, "Got a nullptr sgVar");
+        }
+        setPatch (index, errors);
+    }
+
+    if (errors.error)
+        freeInstrument();
+}
+
+// ---- Instrument and patch activation ---------------------------------------------------------
+
+bool SimpleSamplerComponentAudioProcessor::canShowProgressWindow() const
+{
+    return getActiveEditor() != nullptr && getActiveEditor()->isShowing();
+}
+
+bool SimpleSamplerComponentAudioProcessor::loadInstrument (const juce::String& name, ErrorInfo& errors)
+{
+    if (name == currentInstrumentName && dataContainer->sampleBin != nullptr)
+        return true;
+
+    freeInstrument();
+
+    auto* entry = dataContainer->instrumentLibrary.findByName (name);
+    if (entry == nullptr)
+        return false;
+
+    loadSampleBin (*entry, errors);
+    if (errors.error)
+        return false;
+
+    currentInstrumentName = entry->name;
+    return true;
+}
+
+void SimpleSamplerComponentAudioProcessor::freeInstrument()
+{
+    // The audio thread reads the sounds, the current patch and the key groups under the sampler's
+    // lock, so all of them go in one locked step; voices stop first so that none keeps a sound whose
+    // audio lives in the bin.
+    {
+        const juce::ScopedLock lock (sampler->getLock());
+        stopAllVoicesAndClearSounds();
+        dataContainer->currentPatch = nullptr;
+        sampler->setKeyGroups (nullptr);
+        dataContainer->patternPlayData.reset();
+    }
+    dataContainer->keyMap.reset();
+    dataContainer->patterns.reset();
+    dataContainer->uiConfigurations.reset();
+    dataContainer->patchBank.reset();
+    dataContainer->sampleBin.reset();
+}
+
+void SimpleSamplerComponentAudioProcessor::loadSampleBin (const Instrument& instrument, ErrorInfo& errors)
+{
+    dataContainer->sampleBin = std::make_unique<SampleBin>();
+    dataContainer->sampleBin->read (instrument.path, instrument.isFolder, errors);
+    if (errors.error)
+        return;
+
+    dataContainer->sampleBin->setPlaysPatterns (instrument.playsPatterns);
+    loadPatchBank (errors);
+    if (errors.error)
+        return;
+
+    readUIConfigurations (errors);
+    if (errors.error)
+        return;
+
+    if (instrument.playsPatterns)
+        readPatternFile (instrument, errors);
+}
+
+void SimpleSamplerComponentAudioProcessor::loadPatchBank (ErrorInfo& errors)
+{
+    auto* bin = dataContainer->sampleBin.get();
+    if (bin == nullptr)
+    {
+        errors.add (1632660400, "SampleBin is not created.");
+        return;
+    }
+    if (! bin->isReady())
+    {
+        errors.add (1632660401, "SampleBin is not ready.");
+        return;
+    }
+
+    std::unique_ptr<juce::XmlElement> fromFolder;
+    const juce::XmlElement* setup = bin->getSetupRoot();
+    if (bin->isFolder())
+    {
+        fromFolder = PatchBankConfigurator::loadSetupDocument (juce::File (bin->getFolderPath()).getChildFile ("setup.xml"), errors);
+        setup = fromFolder.get();
+        if (setup == nullptr)
+            return;
+    }
+
+    auto bank = std::make_unique<PatchBank>();
+    PatchBankConfigurator::readPatchBank (setup, *bank, errors);
+    dataContainer->patchBank = errors.error ? nullptr : std::move (bank);
+}
+
+void SimpleSamplerComponentAudioProcessor::readUIConfigurations (ErrorInfo& errors)
+{
+    auto* bin = dataContainer->sampleBin.get();
+    if (bin == nullptr)
+        errors.add (1632660839, "SampleBin is not created.");
+    else if (! bin->isReady())
+        errors.add (1632660840, "SampleBin is not ready.");
+    else
+    {
+        std::unique_ptr<juce::XmlElement> fromFolder;
+        const juce::XmlElement* ui = bin->getUIRoot();
+        if (bin->isFolder())
+        {
+            fromFolder = UIConfigurator::loadLayoutDocument (juce::File (bin->getFolderPath()).getChildFile ("ui.xml"), errors);
+            ui = fromFolder.get();
+        }
+        if (ui == nullptr)
+            errors.add (1632660841, "No UI configuration available in bin.");
+        else
+            dataContainer->uiConfigurations = UIConfigurator::readUIConfigurations (ui, bin, errors);
+    }
+
+    if (errors.error)
+        dataContainer->uiConfigurations.reset();
+}
+
+void SimpleSamplerComponentAudioProcessor::readPatternFile (const Instrument&, ErrorInfo&)
+{
+    // The pattern file is read once the pattern tree has its reader.
+}
+
+void SimpleSamplerComponentAudioProcessor::stopAllVoicesAndClearSounds()
+{
+    const juce::ScopedLock lock (sampler->getLock());
+    for (int i = sampler->getNumVoices(); --i >= 0;)
+        sampler->getVoice (i)->stopNote (0.0f, false);
+    sampler->clearSounds();
+}
+
+void SimpleSamplerComponentAudioProcessor::resetSampler()
+{
+    const juce::ScopedLock lock (sampler->getLock());
+    sampler->resetPerformanceState();
+    dataContainer->hostTimeSigNumerator = 4.0;
+    dataContainer->hostTimeSigDenominator = 4.0;
+}
+
+void SimpleSamplerComponentAudioProcessor::setPatch (int index, ErrorInfo& errors)
+{
+    const juce::MessageManagerLock messageLock;
+    if (! messageLock.lockWasGained())
+        return;
+    if (dataContainer->sampleBin == nullptr || dataContainer->patchBank == nullptr)
+        return;
+
+    auto& bank = *dataContainer->patchBank;
+    const bool validIndex = index >= 0 && index < (int) bank.patches.size();
+    if (validIndex && dataContainer->currentPatch != nullptr && dataContainer->currentPatch->name == bank.patches[(size_t) index].name)
+        return;
+
+    {
+        const juce::ScopedLock lock (sampler->getLock());
+        stopAllVoicesAndClearSounds();
+        resetSampler();
+        dataContainer->currentPatch = nullptr;
+        sampler->setKeyGroups (nullptr);
+    }
+    if (! validIndex)
+        return;
+
+    auto& patch = bank.patches[(size_t) index];
+    {
+        const juce::ScopedLock lock (sampler->getLock());
+        dataContainer->currentPatch = &patch;
+    }
+
+    if (! dataContainer->sampleBin->isReady())
+    {
+        errors.add (1632661707, "SampleBin is not ready setting patch.\n");
+    }
+    else
+    {
+        for (auto& sample : dataContainer->sampleBin->getSamples())
+            if (sample->getUseCount() < 1)
+            {
+                sample->setData (nullptr);
+                sample->setStreamReader (nullptr);
+                sample->setUseCount (0);
+            }
+
+        streamingSettings = {};
+        if (patch.dfd)
+        {
+            streamingSettings = { true, patch.preloadFrames, patch.loadFrames, patch.numBuffers, patch.loadAtFramesLeft };
+            const juce::ScopedLock lock (sampler->getLock());
+            for (int i = 0; i < patch.numBuffers; ++i)
+                streamBuffers.push_back (std::make_unique<StreamBuffer> (patch.loadFrames));
+        }
+
+        setParametersFromPatch (patch);
+        loadPatchSamples (errors);
+
+        if (! errors.error)
+        {
+            // The pattern player's state for the new patch arrives with the pattern player.
+            const juce::ScopedLock lock (sampler->getLock());
+            resetSampler();
+            sampler->setKeyGroups (&patch.keyGroups);
+            createVoices (patch.numVoices);
+        }
+        if (! errors.error)
+            dataContainer->keyMap.build();
+    }
+
+    writeParameter (*dataContainer->parameters.soundSet, 0.0f);
+
+    if (errors.error)
+    {
+        const juce::ScopedLock lock (sampler->getLock());
+        dataContainer->currentPatch = nullptr;
+        sampler->setKeyGroups (nullptr);
+    }
+}
+
+void SimpleSamplerComponentAudioProcessor::setParametersFromPatch (const PatchDefinition& patch)
+{
+    auto& p = dataContainer->parameters;
+    auto& bank = *dataContainer->patchBank;
+
+    writeParameter (*p.dfd, patch.dfd ? 1.0f : 0.0f);
+    writeParameter (*p.dfdPreloadFrames, (float) patch.preloadFrames);
+    writeParameter (*p.dfdLoadFrames, (float) patch.loadFrames);
+    writeParameter (*p.gain, decibelsToGain (patch.gainDb));
+    writeParameter (*p.pan, patch.pan);
+    writeParameter (*p.tuneSt, (float) patch.tuneSt);
+    writeParameter (*p.tune, patch.tune);
+    writeParameter (*p.veloSens, patch.veloSens);
+    for (int n = 0; n < PluginParameters::numLayerGains; ++n)
+        writeParameter (*p.layerGainDb[(size_t) n], decibelsToGain (patch.layerGainsDb[(size_t) n]));
+
+    auto refs = juce::jmin ((int) patch.soundGroupRefs.size(), PluginParameters::numSoundGroupVariations);
+    for (int i = 0; i < refs; ++i)
+    {
+        auto& ref = patch.soundGroupRefs[(size_t) i];
+        auto* group = bank.findSoundGroup (ref.groupName);
+        auto& parameter = *p.soundGroupVariation[(size_t) i];
+        if (group == nullptr || roundedValue (parameter) != 0)
+            continue;
+        int position = 0;
+        for (size_t v = 0; v < group->variations.size(); ++v)
+            if (group->variations[v].name == ref.variationName)
+            {
+                position = (int) v + 1;
+                break;
+            }
+        writeParameter (parameter, (float) position);
+    }
+
+    auto keyGroups = juce::jmin ((int) patch.keyGroups.size(), PluginParameters::numKeyGroups);
+    for (int i = 0; i < keyGroups; ++i)
+    {
+        auto& group = patch.keyGroups[(size_t) i];
+        auto k = (size_t) i;
+        writeParameter (*p.kgMono[k], group.mono ? 1.0f : 0.0f);
+        writeParameter (*p.kgGainDb[k], decibelsToGain (group.gainDb));
+        writeParameter (*p.kgPan[k], group.pan);
+        writeParameter (*p.kgTuneSt[k], (float) group.tuneSt);
+        writeParameter (*p.kgTune[k], group.tuneCt);
+        writeParameter (*p.kgBevel[k], group.bevel);
+    }
+
+    auto& envelope = patch.envelope;
+    writeParameter (*p.offsetT, envelope.offsetTime);
+    writeParameter (*p.attackT, envelope.attackTime);
+    writeParameter (*p.holdT, envelope.holdTime);
+    writeParameter (*p.decayT, envelope.decayTime);
+    writeParameter (*p.releaseT, envelope.releaseTime);
+    writeParameter (*p.sustainDb, decibelsToGain (envelope.sustainDb));
+    writeParameter (*p.pressureMode, (float) patch.pressureMode);
+    writeParameter (*p.pressureController, (float) patch.pressureController);
+    writeParameter (*p.pitchWheelMode, (float) patch.pitchwheelMode);
+    writeParameter (*p.pitchWheelRange, (float) patch.pitchwheelRangeSt);
+    writeParameter (*p.pitchWheelRetriggerReleaseT, patch.pitchwheelReleaseTime);
+    writeParameter (*p.pitchWheelRetriggerOffsetT, patch.pitchwheelOffsetTime);
+    writeParameter (*p.pitchWheelRetriggerAttackT, patch.pitchwheelAttackTime);
+    writeParameter (*p.legatoMode, (float) patch.legatoMode);
+    writeParameter (*p.legatoReleaseT, patch.legatoReleaseTime);
+    writeParameter (*p.legatoOffsetT, patch.legatoOffsetTime);
+    writeParameter (*p.legatoAttackT, patch.legatoAttackTime);
+    writeParameter (*p.ksRangeShift, 0.0f);
+    writeParameter (*p.plRangeShift, 0.0f);
+    writeParameter (*p.monoMode, patch.monophonic ? 1.0f : 0.0f);
+}
+
+void SimpleSamplerComponentAudioProcessor::loadPatchSamples (ErrorInfo& errors)
+{
+    auto& patch = *dataContainer->currentPatch;
+    // The loading task reads at most the references that have variation parameters.
+    auto refCount = (std::ptrdiff_t) juce::jmin<size_t> (patch.soundGroupRefs.size(), PluginParameters::numSoundGroupVariations);
+    std::vector<SoundGroupRef> refs (patch.soundGroupRefs.begin(), patch.soundGroupRefs.begin() + refCount);
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    SampleLoadJob job (*sampler, *dataContainer->sampleBin, patch, *dataContainer->patchBank, refs, formats);
+
+    switch (runSampleLoad (job, canShowProgressWindow()))
+    {
+        case SampleLoadOutcome::completed:
+            break;
+        case SampleLoadOutcome::cancelled:
+            errors.add (1632661652, "Loading has been cancelled by user.\n");
+            break;
+        case SampleLoadOutcome::failed:
+            errors.add (1632661705, "SampleBin is corrupted. Samples not loaded:\n\n" + juce::String::fromUTF8 (job.getMissingSamples().c_str()));
+            break;
+        case SampleLoadOutcome::outOfMemory:
+            errors.add (1632661706, "Out of memory !  Try to free memory and reload.\n");
+            break;
+    }
+}
+
+void SimpleSamplerComponentAudioProcessor::createVoices (int count)
+{
+    const juce::ScopedLock lock (sampler->getLock());
+    sampler->clearVoices();
+    for (int i = 0; i < count; ++i)
+        sampler->addVoice (new Voice (dataContainer.get(), &threadPool));
+}
+
+void SimpleSamplerComponentAudioProcessor::selectSoundGroupVariation (int groupIndex, int variationNumber)
+{
+    const juce::MessageManagerLock messageLock;
+    auto* bank = dataContainer->patchBank.get();
+    auto* patch = dataContainer->currentPatch;
+    if (bank == nullptr || patch == nullptr || groupIndex < 0 || groupIndex >= (int) patch->soundGroupRefs.size())
+        return;
+
+    auto& ref = patch->soundGroupRefs[(size_t) groupIndex];
+    auto* group = bank->findSoundGroup (ref.groupName);
+    if (group == nullptr || variationNumber < 1 || variationNumber > (int) group->variations.size())
+        return;
+    ref.loadVariationName = group->variations[(size_t) variationNumber - 1].name;
+
+    ErrorInfo errors;
+    auto* bin = dataContainer->sampleBin.get();
+    if (bin != nullptr && bin->isReady())
+    {
+        std::vector<SoundGroupRef> refs { ref };
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        SampleLoadJob job (*sampler, *bin, *patch, *bank, refs, formats);
+        auto outcome = runSampleLoad (job, canShowProgressWindow());
+        if (outcome == SampleLoadOutcome::cancelled)
+            errors.add (1632661760, "Loading has been cancelled by user.\n");
+        else if (outcome != SampleLoadOutcome::completed)
+            errors.add (1632661761, "SampleBin is corrupted. Samples not loaded:\n\n" + juce::String::fromUTF8 (job.getMissingSamples().c_str()));
+    }
+
+    if (errors.error)
+    {
+        sendError (errors, 0);
+        return;
+    }
+    if (groupIndex < PluginParameters::numSoundGroupVariations)
+        writeParameter (*dataContainer->parameters.soundGroupVariation[(size_t) groupIndex], (float) variationNumber);
+    sendBroadcast (21);
+}
+
+void SimpleSamplerComponentAudioProcessor::sendError (const ErrorInfo& errors, int kind)
+{
+    auto* broadcaster = broadcasterHandler->getBroadcaster (20);
+    broadcaster->firstInt = kind;
+    broadcaster->error = errors.error;
+    broadcaster->messages = errors.messages;
+    broadcaster->sendChangeMessage();
+}
+
+void SimpleSamplerComponentAudioProcessor::sendBroadcast (int index)
+{
+    broadcasterHandler->getBroadcaster (index)->sendChangeMessage();
+}
 
 void SimpleSamplerComponentAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
@@ -191,6 +671,38 @@ void SimpleSamplerComponentAudioProcessor::changeListenerCallback (juce::ChangeB
             break;
         case 19:
             keyboard.allNotesOff (1);
+            break;
+        case 22:
+            selectSoundGroupVariation (message->firstInt, message->secondInt);
+            break;
+        case 23:
+            // Patch and instrument selection come from the editor; without one they are not sent.
+            if (message->firstInt > 0 && getActiveEditor() != nullptr)
+            {
+                ErrorInfo errors;
+                setPatch (message->firstInt - 1, errors);
+                if (errors.error)
+                    sendError (errors, 0);
+                else
+                    sendBroadcast (21);
+            }
+            break;
+        case 24:
+            if (message->text.isNotEmpty() && getActiveEditor() != nullptr)
+            {
+                ErrorInfo errors;
+                if (! loadInstrument (message->text, errors) || errors.error)
+                {
+                    freeInstrument();
+                    sendError (errors, 1);
+                    break;
+                }
+                setPatch (0, errors);
+                if (errors.error)
+                    sendError (errors, 1);
+                else
+                    sendBroadcast (21);
+            }
             break;
         default:
             break;

@@ -4,6 +4,7 @@
 #include "BlockEventOrder.h"
 #include "DataContainer.h"
 
+#include "bins/DFD.h"
 #include "bins/InstrumentLibrary.h"
 #include "sampler/Sampler.h"
 
@@ -70,6 +71,36 @@ public:
     // Message thread: requests from the editor arrive here.
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
+    // Message thread. Loads the named instrument of the library; true on success. A name equal to the
+    // current instrument's reloads nothing. An unknown name gives false without a message.
+    bool loadInstrument (const juce::String& name, ErrorInfo& errors);
+
+    // Message thread. Drops the loaded instrument: voices stop, sounds go, documents and bin are freed,
+    // no patch is current.
+    void freeInstrument();
+
+    // Message thread. Opens the instrument's bin and reads its setup, layout and pattern documents.
+    void loadSampleBin (const Instrument& instrument, ErrorInfo& errors);
+
+    // Message thread. Reads the setup document of the open bin into a new patch bank.
+    void loadPatchBank (ErrorInfo& errors);
+
+    // Message thread (takes the message manager lock). Activates patch index of the bank: parameters
+    // from the patch, samples loaded, voices created, key map rebuilt.
+    void setPatch (int index, ErrorInfo& errors);
+
+    // Streaming settings of the current patch; preloadFrames -1 when it does not stream.
+    struct StreamingSettings
+    {
+        bool enabled = false;
+        int preloadFrames = -1;
+        int loadFrames = 0;
+        int numBuffers = 0;
+        int loadAtFramesLeft = 0;
+    };
+    const StreamingSettings& getStreamingSettings() const { return streamingSettings; }
+    const std::vector<std::unique_ptr<StreamBuffer>>& getStreamBuffers() const { return streamBuffers; }
+
     DataContainer& getDataContainer() { return *dataContainer; }
     ActionBroadcasterHandler& getBroadcasterHandler() { return *broadcasterHandler; }
     Sampler& getSampler() { return *sampler; }
@@ -81,6 +112,18 @@ public:
 
 private:
     static BusesProperties makeBusesProperties();
+    bool canShowProgressWindow() const;
+    void readUIConfigurations (ErrorInfo& errors);
+    void readPatternFile (const Instrument& instrument, ErrorInfo& errors);
+    void resetSampler();
+    void stopAllVoicesAndClearSounds();
+    void setParametersFromPatch (const PatchDefinition& patch);
+    void loadPatchSamples (ErrorInfo& errors);
+    void createVoices (int count);
+    void selectSoundGroupVariation (int groupIndex, int variationNumber);
+    void restoreState (const juce::XmlElement& state, ErrorInfo& errors);
+    void sendError (const ErrorInfo& errors, int kind);
+    void sendBroadcast (int index);
     void createParameters();
     void pointBusBuffersAtHostChannels (juce::AudioBuffer<float>& buffer);
     void storeBlockTempo (int numSamples);
@@ -90,6 +133,10 @@ private:
     std::unique_ptr<ActionBroadcasterHandler> broadcasterHandler;
     std::vector<std::unique_ptr<juce::AudioBuffer<float>>> outputBusBuffers;
     std::unique_ptr<Sampler> sampler;
+
+    // Message thread only.
+    StreamingSettings streamingSettings;
+    std::vector<std::unique_ptr<StreamBuffer>> streamBuffers;
 
     // Audio thread only; sized in prepareToPlay so that ordinary blocks allocate nothing.
     juce::AudioPlayHead::PositionInfo positionInfo;

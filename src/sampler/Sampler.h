@@ -51,6 +51,10 @@ public:
     // sound set.
     void resetPerformanceState();
 
+    // The synthesiser's lock: whoever changes sounds, voices, the current patch or the key groups
+    // while the audio thread may render holds it.
+    const juce::CriticalSection& getLock() const noexcept { return lock; }
+
     // Read-outs for the editor and tests.
     int getCurrentSoundSet() const { return currentSoundSet; }
     const NotesStack& getHeldNotes() const { return heldNotes; }

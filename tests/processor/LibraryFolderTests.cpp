@@ -16,7 +16,7 @@ struct Resolved
 Resolved resolve (const TemporaryFolder& root)
 {
     Resolved result;
-    result.folder = InstrumentLibrary::resolveLibraryFolder ({ root.child ("plugin"), root.child ("Documents") }, result.errors);
+    result.folder = InstrumentLibrary::resolveLibraryFolder ({ root.child ("plugin"), root.child ("Documents"), {} }, result.errors);
     return result;
 }
 } // namespace
@@ -97,7 +97,7 @@ TEST (LibraryFolder, aMakerFolderThatCannotBeCreatedIsReported)
         GTEST_SKIP() << "no /proc file system";
 
     ErrorInfo errors;
-    auto folder = InstrumentLibrary::resolveLibraryFolder ({ juce::File(), procFolder }, errors);
+    auto folder = InstrumentLibrary::resolveLibraryFolder ({ juce::File(), procFolder, {} }, errors);
     EXPECT_EQ (folder, juce::File());
     EXPECT_EQ (errors.messages, juce::StringArray { "1632663598: Failed to create Documemts/Glimmerack folder." });
 }

@@ -121,7 +121,9 @@ TEST (Parameters, matchTheDocumentedTableInHostOrder)
         EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getDefaultValue()), row.def, 1e-5);
         EXPECT_NEAR (plainValue (*parameter), row.def, 1e-5);
         if (row.kind == Kind::floating)
+        {
             EXPECT_EQ (range.interval, 0.0f);
+        }
     }
 }
 
@@ -147,7 +149,7 @@ TEST (Parameters, parametersExistEvenWhenTheLibraryFolderCannotBeResolved)
 {
     quorvane::test::ensureMessageThread();
     quorvane::test::TemporaryFolder root;
-    SimpleSamplerComponentAudioProcessor processor ({ root.child ("plugin"), root.child ("no-documents") });
+    SimpleSamplerComponentAudioProcessor processor ({ root.child ("plugin"), root.child ("no-documents"), {} });
 
     EXPECT_TRUE (processor.getDataContainer().startupErrors.error);
     EXPECT_EQ (processor.getParameters().size(), 166);

@@ -15,7 +15,7 @@ struct ProcessorFixture
         ensureMessageThread();
         library.child ("Documents").createDirectory();
         processor = std::make_unique<SimpleSamplerComponentAudioProcessor> (
-            InstrumentLibrary::Locations { library.child ("plugin"), library.child ("Documents") });
+            InstrumentLibrary::Locations { library.child ("plugin"), library.child ("Documents"), {} });
     }
 
     TemporaryFolder library;
