@@ -7,6 +7,8 @@
 namespace
 {
 constexpr float noSegment = -1.0f;
+// The most a float addition to a value of at most 1 can be off by, twice over.
+constexpr float additionSlack = 1.2e-7f;
 }
 
 void Envelope::reset (float offsetSeconds, float initialLevel)
@@ -61,6 +63,24 @@ void Envelope::releaseWithoutDecay()
     releasing = true;
 }
 
+int Envelope::steadySegmentSteps (int maxSamples) const
+{
+    // Whole samples come off samplesLeft exactly, so the segment runs while it stays above 0.
+    return (int) juce::jlimit (0.0, (double) maxSamples, std::ceil ((double) samplesLeft) - 1.0);
+}
+
+int Envelope::steadyReleaseSteps (int maxSamples) const
+{
+    if (releaseStep == 0.0f)
+        return releaseGain > 0.0f ? maxSamples : 0;
+    if (! (releaseStep < 0.0f) || ! (releaseGain > 0.0f))
+        return 0;
+
+    // Steps after which the gain is still above 0 even if every addition rounded down.
+    const double steps = std::floor ((double) releaseGain / ((double) -releaseStep + additionSlack)) - 2.0;
+    return (int) juce::jlimit (0.0, (double) maxSamples, steps);
+}
+
 int Envelope::render (float* gains, int n)
 {
     return releasing ? renderRelease (gains, n) : renderSegments (gains, n);
@@ -96,7 +116,7 @@ int Envelope::renderSegments (float* gains, int n)
 
         // Steps that leave the segment running: one ramp step per sample, no transition checks.
         // samplesLeft keeps its fraction exactly when whole samples are taken off.
-        const int steady = (int) juce::jmin ((double) (n - i), std::ceil ((double) samplesLeft) - 1.0);
+        const int steady = steadySegmentSteps (n - i);
         for (int j = 0; j < steady; ++j)
         {
             level += increment;

@@ -46,7 +46,61 @@ public:
     // means the envelope ended at that sample (which is not to be written) and the voice stops.
     int render (float* gains, int n);
 
+    // Runs the envelope for up to maxSamples samples in which nothing but the per-sample step
+    // happens (no segment change, no end), calling sink (index, gain) for each; the caller fuses
+    // its own per-sample work into the same loop. Gives exactly the gains render() gives. Returns
+    // how many samples ran: fewer when a segment change or the end is near (render() then takes
+    // over for the next sample).
+    template <typename Sink>
+    int renderSteady (int maxSamples, Sink&& sink)
+    {
+        if (releasing)
+            return renderSteadyRelease (maxSamples, sink);
+
+        if (samplesLeft == noSegmentRunning)
+        {
+            if (level <= inaudibleLevel)
+                return 0;
+            const float gain = level;
+            for (int i = 0; i < maxSamples; ++i)
+                sink (i, gain);
+            return maxSamples;
+        }
+
+        const int steps = steadySegmentSteps (maxSamples);
+        float ramp = level;
+        const float step = increment;
+        for (int i = 0; i < steps; ++i)
+        {
+            ramp += step;
+            sink (i, ramp);
+        }
+        level = ramp;
+        samplesLeft -= (float) steps;
+        return steps;
+    }
+
 private:
+    static constexpr float noSegmentRunning = -1.0f;
+
+    template <typename Sink>
+    int renderSteadyRelease (int maxSamples, Sink& sink)
+    {
+        const int steps = steadyReleaseSteps (maxSamples);
+        float gain = releaseGain;
+        const float step = releaseStep;
+        const float held = level;
+        for (int i = 0; i < steps; ++i)
+        {
+            sink (i, held * gain);
+            gain += step;
+        }
+        releaseGain = gain;
+        return steps;
+    }
+
+    int steadySegmentSteps (int maxSamples) const;
+    int steadyReleaseSteps (int maxSamples) const;
     int renderRelease (float* gains, int n);
     int renderSegments (float* gains, int n);
     bool advanceOneSample();

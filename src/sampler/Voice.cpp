@@ -162,6 +162,29 @@ int renderHead (LayerPlayer& h, float* sumLeft, float* sumRight, int numSamples)
     }
     return -1;
 }
+
+// Samples a head can play with no loop point, turn or end of data in reach: the stretch for which
+// the fused loop may read two frames without checks.
+int headSpan (const LayerPlayer& h, int available)
+{
+    if (h.direction < 0)
+    {
+        // Moving back in a back-and-forth loop: positions fall towards the loop start.
+        if (h.position >= h.length - 1)
+            return 0;
+        const double margin = std::ldexp (h.position + 1.0, -50);
+        const double steps = std::floor ((h.position - h.loopStart) / (h.increment + margin)) - 1.0;
+        return steps > 0.0 ? (int) std::min (steps, (double) available) : 0;
+    }
+    const double limit = h.loopMode != 0 ? (double) std::min (h.loopEnd, h.length - 1) : (double) (h.length - 1);
+    return safeSpan (h.position, h.increment, limit, available);
+}
+
+inline float interpolateAt (const float* data, double position, float weight)
+{
+    const int frame = (int) position;
+    return interpolate (data, frame, (float) (position - frame), weight);
+}
 } // namespace
 
 Voice::Voice (DataContainer* container, juce::ThreadPool* streamingPool)
@@ -411,6 +434,95 @@ void Voice::pitchWheelMoved (int newPitchWheelValue)
     }
 }
 
+int Voice::renderChunk (float* left, float* right, int numSamples, float leftGain, float rightGain)
+{
+    int done = 0;
+    while (done < numSamples)
+    {
+        float* chunkRight = right != nullptr ? right + done : nullptr;
+        const int fused = renderFused (left + done, chunkRight, numSamples - done, leftGain, rightGain);
+
+        // Without a fused stretch, one sample (at a loop point, segment change or end) or, when
+        // the fused loop does not apply at all, the rest goes through the checked path.
+        int checked = 0;
+        if (fused > 0)
+            done += fused;
+        else
+            checked = fused == 0 ? 1 : numSamples - done;
+
+        if (checked > 0)
+        {
+            const int rendered = renderChecked (left + done, chunkRight, checked, leftGain, rightGain);
+            if (rendered < checked)
+                return done + rendered;
+            done += checked;
+        }
+    }
+    return numSamples;
+}
+
+int Voice::renderFused (float* left, float* right, int maxSamples, float leftGain, float rightGain)
+{
+    // The common case in one loop: one or two sounding heads into a stereo bus.
+    if (right == nullptr || activeLayers <= 0 || activeLayers > 2)
+        return -1;
+
+    LayerPlayer* heads[2] = { nullptr, nullptr };
+    int count = 0;
+    for (int i = firstLayer; i <= lastLayer; ++i)
+    {
+        auto& head = layerPlayers[(size_t) i];
+        if (! head.active)
+            continue;
+        if (head.weight == 0.0f || count == 2)
+            return -1;
+        heads[count++] = &head;
+    }
+    if (count == 0)
+        return -1;
+
+    int span = headSpan (*heads[0], maxSamples);
+    if (count == 2)
+        span = std::min (span, headSpan (*heads[1], maxSamples));
+    if (span <= 0)
+        return 0;
+
+    auto& a = *heads[0];
+    double positionA = a.position;
+    const double stepA = a.direction < 0 ? -a.increment : a.increment;
+    if (count == 1)
+    {
+        const int done = envelope.renderSteady (span, [&] (int i, float gain)
+        {
+            const float l = interpolateAt (a.leftData, positionA, a.weight);
+            const float r = interpolateAt (a.rightData, positionA, a.weight);
+            left[i] += l * gain * leftGain;
+            right[i] += r * gain * rightGain;
+            positionA += stepA;
+        });
+        a.position = positionA;
+        return done;
+    }
+
+    auto& b = *heads[1];
+    double positionB = b.position;
+    const double stepB = b.direction < 0 ? -b.increment : b.increment;
+    const int done = envelope.renderSteady (span, [&] (int i, float gain)
+    {
+        float l = interpolateAt (a.leftData, positionA, a.weight);
+        float r = interpolateAt (a.rightData, positionA, a.weight);
+        l += interpolateAt (b.leftData, positionB, b.weight);
+        r += interpolateAt (b.rightData, positionB, b.weight);
+        left[i] += l * gain * leftGain;
+        right[i] += r * gain * rightGain;
+        positionA += stepA;
+        positionB += stepB;
+    });
+    a.position = positionA;
+    b.position = positionB;
+    return done;
+}
+
 void Voice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {
     if (currentSound == nullptr || numSamples <= 0 || outputBuffer.getNumChannels() < 1)
@@ -449,7 +561,7 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSa
     }
 }
 
-int Voice::renderChunk (float* left, float* right, int numSamples, float leftGain, float rightGain)
+int Voice::renderChecked (float* left, float* right, int numSamples, float leftGain, float rightGain)
 {
     alignas (32) float gains[renderChunkSamples];
     alignas (32) float sumLeft[renderChunkSamples];

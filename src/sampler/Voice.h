@@ -97,6 +97,8 @@ private:
     void stopAtOnce();
     bool anyRenderedHeadActive() const;
     int renderChunk (float* left, float* right, int numSamples, float leftGain, float rightGain);
+    int renderFused (float* left, float* right, int maxSamples, float leftGain, float rightGain);
+    int renderChecked (float* left, float* right, int numSamples, float leftGain, float rightGain);
     int renderHeads (float* sumLeft, float* sumRight, int numSamples);
 
     DataContainer* dataContainer;

@@ -366,3 +366,53 @@ TEST (Voice, streamedSampleWithoutStreamBufferPlaysOnlyItsFramesInMemory)
     EXPECT_EQ (out[0]->getSample (0, 199), 0.0f);
     EXPECT_FALSE (rig.voice (0).isVoiceActive());
 }
+
+TEST (Voice, fastAndCheckedRenderingGiveTheSameSamples)
+{
+    // The same two crossfaded layers, once alone (the fused loop plays them) and once beside a
+    // silent third layer (which sends the voice through the checked path), through attack, decay,
+    // sustain and release, across loop points in both directions.
+    auto render = [] (bool withSilentLayer, SampleLoopDefinition::LOOPMODE mode, int key)
+    {
+        SamplerRig rig (1);
+        auto& p = rig.parameters();
+        rig.set (p.attackT, 0.003f);
+        rig.set (p.decayT, 0.01f);
+        rig.set (p.sustainDb, 0.4f);
+        rig.set (p.releaseT, 0.004f);
+        static auto left = makeAudio (3000, 2, [] (int i) { return std::sin ((float) i * 0.05f); });
+        static auto right = makeAudio (2500, 1, [] (int i) { return std::cos ((float) i * 0.03f); });
+        SampleLoopDefinition loop;
+        loop.loopMode = mode;
+        loop.loopStart = 700;
+        loop.loopEnd = 1300;
+        std::vector<LayerSpec> layers { { 0.0f, 0.5f, 0.7f, 0.0f, 0, { left.get() }, loop },
+                                        { 0.5f, 1.0f, 1.0f, -3.0f, 0, { right.get() }, loop } };
+        if (withSilentLayer)
+            layers.push_back ({ 0.9f, 0.95f, 0.95f, 0.0f, 0, { left.get() }, loop });
+        rig.addSound (0, 127, 60, layers, [] (SoundDefinition& d) { d.xFade = true; });
+
+        rig.sampler.noteOn (1, key, 0.6f);
+        std::vector<float> samples;
+        for (int block = 0; block < 40; ++block)
+        {
+            if (block == 30)
+                rig.sampler.noteOff (1, key, 0.0f, true);
+            auto out = rig.render (97);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 97; ++i)
+                    samples.push_back (out[0]->getSample (ch, i));
+        }
+        return samples;
+    };
+
+    for (auto mode : { SampleLoopDefinition::noLoop, SampleLoopDefinition::forward, SampleLoopDefinition::backAndForth })
+        for (int key : { 53, 60, 66 })
+        {
+            const auto fast = render (false, mode, key);
+            const auto checked = render (true, mode, key);
+            ASSERT_EQ (fast.size(), checked.size());
+            for (size_t i = 0; i < fast.size(); ++i)
+                ASSERT_EQ (fast[i], checked[i]) << "mode " << mode << " key " << key << " sample " << i;
+        }
+}
