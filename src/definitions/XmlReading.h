@@ -29,15 +29,68 @@ inline juce::XmlElement* findChild (const juce::XmlElement& parent, juce::String
     return nullptr;
 }
 
-// Parses document text into its root element, or null when it is not well-formed XML. Text whose
-// bytes are not valid UTF-8 (a document written in a single-byte code page, or a damaged one) is
-// first read as Windows-1252: JUCE's XML parser steps over UTF-8 sequences without checking for the
-// end of the text and would read past it.
+// Instrument documents nest a handful of levels; JUCE's parser recurses once per level, so a document
+// nested far deeper is refused before it can exhaust the stack.
+constexpr int maxElementDepth = 64;
+
+// True when the markup nests no deeper than maxDepth and declares no document type. Document types
+// are refused because JUCE expands their entities recursively and without bound. The scan is coarse
+// (it only has to bound what the parser will do): comments, CDATA sections and processing
+// instructions are skipped, quoted attribute values are stepped over.
+inline bool markupIsAcceptable (const char* text, int maxDepth)
+{
+    int depth = 0;
+    const char* p = text;
+    auto skipPast = [&p] (const char* terminator) {
+        const char* found = std::strstr (p, terminator);
+        p = found != nullptr ? found + std::strlen (terminator) : p + std::strlen (p);
+    };
+
+    while ((p = std::strchr (p, '<')) != nullptr)
+    {
+        if (std::strncmp (p, "<!--", 4) == 0)
+            skipPast ("-->");
+        else if (std::strncmp (p, "<![CDATA[", 9) == 0)
+            skipPast ("]]>");
+        else if (p[1] == '?')
+            skipPast ("?>");
+        else if (p[1] == '!')
+            return false;  // <!DOCTYPE or another declaration
+        else if (p[1] == '/')
+        {
+            --depth;
+            skipPast (">");
+        }
+        else
+        {
+            char quote = 0;
+            char previous = 0;
+            for (++p; *p != 0 && (quote != 0 || *p != '>'); ++p)
+            {
+                if (quote != 0 && *p == quote)
+                    quote = 0;
+                else if (quote == 0 && (*p == '"' || *p == '\''))
+                    quote = *p;
+                previous = *p;
+            }
+            if (previous != '/' && ++depth > maxDepth)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Parses document text into its root element, or null when it is not well-formed XML or is refused
+// by markupIsAcceptable. Text whose bytes are not valid UTF-8 (a document written in a single-byte
+// code page, or a damaged one) is first read as Windows-1252: JUCE's XML parser steps over UTF-8
+// sequences without checking for the end of the text and would read past it.
 inline std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
 {
     // Counted as bytes: JUCE's own count decodes the text and has the same blind spot.
     const auto* bytes = text.toRawUTF8();
     const auto numBytes = static_cast<int> (std::strlen (bytes));
+    if (! markupIsAcceptable (bytes, maxElementDepth))
+        return nullptr;
     if (juce::CharPointer_UTF8::isValidString (bytes, numBytes))
         return juce::parseXML (text);
     return juce::parseXML (juce::String::createStringFromData (bytes, numBytes));

@@ -181,12 +181,26 @@ TEST (SetupDocumentFile, FileLevelMessagesCarryNoCode)
     EXPECT_FALSE (fine.error);
     EXPECT_EQ (root->getStringAttribute ("version"), "2.0");
 
-    for (auto* text : { "<Instrument><Sounds></Instrument>", "<UI/>", "" })
+    std::string deepText ("<Instrument>");
+    for (int i = 0; i < 100000; ++i)
+        deepText += "<Infos>";
+    const juce::String deep (deepText);
+    const juce::String refused[] = {
+        "<Instrument><Sounds></Instrument>", "<UI/>", "",
+        deep,  // would exhaust the parser's stack
+        "<!DOCTYPE i [<!ENTITY a \"x\"><!ENTITY b \"&a;&a;\">]><Instrument version=\"&b;\"/>",
+    };
+    for (auto& text : refused)
     {
         ErrorInfo errors;
-        EXPECT_EQ (PatchBankConfigurator::parseSetupDocument (text, errors), nullptr) << text;
-        EXPECT_EQ (messagesOf (errors), Messages { "setup.xml has no Instrument tag." }) << text;
+        EXPECT_EQ (PatchBankConfigurator::parseSetupDocument (text, errors), nullptr) << text.substring (0, 80);
+        EXPECT_EQ (messagesOf (errors), Messages { "setup.xml has no Instrument tag." });
     }
+    ErrorInfo nested;
+    EXPECT_NE (PatchBankConfigurator::parseSetupDocument (
+                   "<?xml version=\"1.0\"?><!-- <a><a> --><Instrument><Infos><Licence><Line><![CDATA[<b><b>]]>"
+                   "<b a=\"/>\">x</b></Line></Licence></Infos><Sounds/></Instrument>", nested), nullptr);
+    EXPECT_FALSE (nested.error);
 
     ErrorInfo none;
     PatchBank bank;
