@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 // The icon and background images of the demo instruments, drawn here so that the bins carry no
 // picture files from elsewhere.
 class DemoArtwork

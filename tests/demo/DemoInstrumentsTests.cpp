@@ -38,7 +38,6 @@ class DemoInstrumentsTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        quorvane::test::ensureMessageThread();
         library = std::make_unique<TemporaryFolder>();
         ErrorInfo errors;
         written = DemoInstruments::writeAll (library->get(), errors);
