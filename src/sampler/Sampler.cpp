@@ -416,7 +416,7 @@ void Sampler::retrigger (int semitones)
 void Sampler::handleController (int midiChannel, int controllerNumber, int controllerValue)
 {
     const juce::ScopedLock sl (lock);
-    const auto& p = dataContainer != nullptr ? &dataContainer->parameters : nullptr;
+    const PluginParameters* p = dataContainer != nullptr ? &dataContainer->parameters : nullptr;
     const int mode = p != nullptr && p->pressureMode != nullptr ? roundedValue (*p->pressureMode) : 0;
 
     if (mode == 0 || controllerNumber != roundedValue (*p->pressureController))

@@ -41,7 +41,8 @@ public:
     // and forgets the held keys.
     void allNotesOff (int midiChannel, bool allowTailOff) override;
 
-    // Message thread (patch activation). Adds a voice and reserves the retrigger room for it.
+    // Message thread (patch activation). Adds a voice and reserves the retrigger room for it;
+    // voices must be added through this one (not through juce::Synthesiser&).
     Voice* addVoice (Voice* newVoice);
 
     // Message thread under the lock (patch activation): the current patch's key groups, or null.
