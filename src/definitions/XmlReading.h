@@ -33,13 +33,15 @@ inline juce::XmlElement* findChild (const juce::XmlElement& parent, juce::String
 // nested far deeper is refused before it can exhaust the stack.
 constexpr int maxElementDepth = 64;
 
-// True when the markup nests no deeper than maxDepth and declares no document type. Document types
-// are refused because JUCE expands their entities recursively and without bound. The scan is coarse
+// True when the markup nests no deeper than maxDepth, declares no document type and holds no
+// processing instruction after the first element. Document types are refused because JUCE expands
+// their entities recursively and without bound. The scan is coarse
 // (it only has to bound what the parser will do): comments, CDATA sections and processing
 // instructions are skipped, quoted attribute values are stepped over.
 inline bool markupIsAcceptable (const char* text, int maxDepth)
 {
     int depth = 0;
+    bool sawElement = false;
     const char* p = text;
     auto skipPast = [&p] (const char* terminator) {
         const char* found = std::strstr (p, terminator);
@@ -53,7 +55,13 @@ inline bool markupIsAcceptable (const char* text, int maxDepth)
         else if (std::strncmp (p, "<![CDATA[", 9) == 0)
             skipPast ("]]>");
         else if (p[1] == '?')
+        {
+            // Before the root only: inside an element JUCE's parser loops for ever on a processing
+            // instruction followed by text.
+            if (sawElement)
+                return false;
             skipPast ("?>");
+        }
         else if (p[1] == '!')
             return false;  // <!DOCTYPE or another declaration
         else if (p[1] == '/')
@@ -73,6 +81,7 @@ inline bool markupIsAcceptable (const char* text, int maxDepth)
                     quote = *p;
                 previous = *p;
             }
+            sawElement = true;
             if (previous != '/' && ++depth > maxDepth)
                 return false;
         }

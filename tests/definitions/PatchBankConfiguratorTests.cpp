@@ -189,6 +189,7 @@ TEST (SetupDocumentFile, FileLevelMessagesCarryNoCode)
         "<Instrument><Sounds></Instrument>", "<UI/>", "",
         deep,  // would exhaust the parser's stack
         "<!DOCTYPE i [<!ENTITY a \"x\"><!ENTITY b \"&a;&a;\">]><Instrument version=\"&b;\"/>",
+        "<Instrument><Infos> <?pi?>text</Infos></Instrument>",  // the parser would never return
     };
     for (auto& text : refused)
     {
