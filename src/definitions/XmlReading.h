@@ -75,6 +75,8 @@ inline bool markupIsAcceptable (const char* text, int maxDepth)
             char previous = 0;
             for (++p; *p != 0 && (quote != 0 || *p != '>'); ++p)
             {
+                if (*p == '<')
+                    return false;  // not allowed in a tag, quoted or not; JUCE's parser may never return
                 if (quote != 0 && *p == quote)
                     quote = 0;
                 else if (quote == 0 && (*p == '"' || *p == '\''))

@@ -190,6 +190,7 @@ TEST (SetupDocumentFile, FileLevelMessagesCarryNoCode)
         deep,  // would exhaust the parser's stack
         "<!DOCTYPE i [<!ENTITY a \"x\"><!ENTITY b \"&a;&a;\">]><Instrument version=\"&b;\"/>",
         "<Instrument><Infos> <?pi?>text</Infos></Instrument>",  // the parser would never return
+        "<Instrument><Sounds><Sound name=\"a\"<?pi?>\n/></Sounds></Instrument>",
     };
     for (auto& text : refused)
     {
