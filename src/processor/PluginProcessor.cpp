@@ -17,6 +17,7 @@
 namespace
 {
 constexpr int expectedEventsPerBlock = 2048;
+constexpr int notificationIntervalMs = 10;
 constexpr int expectedMidiBytesPerBlock = 2048 * 4;
 } // namespace
 
@@ -54,10 +55,14 @@ SimpleSamplerComponentAudioProcessor::SimpleSamplerComponentAudioProcessor (cons
 
     for (int index : { 24, 25, 26, 27, 23, 22, 17, 18, 19 })
         broadcasterHandler->getBroadcaster (index)->addChangeListener (this);
+
+    notificationTimer = std::make_unique<NotificationTimer> (*dataContainer);
+    notificationTimer->startTimer (notificationIntervalMs);
 }
 
 SimpleSamplerComponentAudioProcessor::~SimpleSamplerComponentAudioProcessor()
 {
+    notificationTimer.reset();
     for (int i = 0; i < numBroadcasters; ++i)
         broadcasterHandler->getBroadcaster (i)->removeChangeListener (this);
     threadPool.removeAllJobs (true, 5000);
@@ -133,12 +138,9 @@ void SimpleSamplerComponentAudioProcessor::pointBusBuffersAtHostChannels (juce::
 
 void SimpleSamplerComponentAudioProcessor::storeBlockTempo (int numSamples)
 {
-    blockTempo.sampleRate = getSampleRate();
-    blockTempo.bpm = positionInfo.getBpm().orFallback (120.0);
-    blockTempo.samplesPerQuarter = blockTempo.sampleRate * 60.0 / blockTempo.bpm;
-    blockTempo.quartersPerBlock = blockTempo.bpm * numSamples / (blockTempo.sampleRate * 60.0);
-    blockTempo.ppqPosition = positionInfo.getPpqPosition().orFallback (0.0);
-    blockTempo.isPlaying = positionInfo.getIsPlaying();
+    blockTempo = PatternBlockTempo::make (getSampleRate(), positionInfo.getBpm().orFallback (120.0), numSamples,
+                                          positionInfo.getPpqPosition().orFallback (0.0), positionInfo.getIsPlaying(),
+                                          (int) dataContainer->hostTimeSigNumerator, (int) dataContainer->hostTimeSigDenominator);
 }
 
 void SimpleSamplerComponentAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -162,21 +164,40 @@ void SimpleSamplerComponentAudioProcessor::processBlock (juce::AudioBuffer<float
         dataContainer->hostTimeSigDenominator = signature->denominator;
     }
 
-    if (dataContainer->patternPlayData == nullptr)
+    storeBlockTempo (numSamples);
+    processWithPatterns (numBuses, midi, numSamples);
+    midi.clear();
+}
+
+// Without patterns the events reach the sampler as the host sent them. With patterns they are ordered,
+// the player consumes its control keys and adds its notes. The sampler's lock keeps patch activation
+// from replacing the player while a block uses it.
+void SimpleSamplerComponentAudioProcessor::processWithPatterns (int numBuses, const juce::MidiBuffer& midi, int numSamples)
+{
+    const juce::ScopedLock lock (sampler->getLock());
+    auto* player = dataContainer->patternPlayData.get();
+    if (player == nullptr)
     {
         sampler->processNextBlockMultiOut (outputBusBuffers, numBuses, midi, numSamples);
-        midi.clear();
         return;
     }
 
-    storeBlockTempo (numSamples);
-    // The pattern player will consume its control keys here and add its notes to the same buffer.
+    player->beginBlock (blockTempo);
     orderedMidi.clear();
     for (auto& event : eventOrder.order (midi, numSamples, dataContainer->keyMap))
-        orderedMidi.addEvent (event.metadata.data, event.metadata.numBytes, event.samplePosition());
-
+    {
+        auto message = event.metadata.getMessage();
+        if (! player->handleEvent (message, event.samplePosition()))
+            orderedMidi.addEvent (message, event.samplePosition());
+    }
+    player->renderBlock (orderedMidi);
     sampler->processNextBlockMultiOut (outputBusBuffers, numBuses, orderedMidi, numSamples);
-    midi.clear();
+}
+
+void SimpleSamplerComponentAudioProcessor::NotificationTimer::timerCallback()
+{
+    if (auto* player = data.patternPlayData.get())
+        player->deliverNotifications();
 }
 
 // ---- Host state ------------------------------------------------------------------------------
@@ -202,6 +223,10 @@ void SimpleSamplerComponentAudioProcessor::getStateInformation (juce::MemoryBloc
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
             state.setAttribute (withId->paramID, parameter->getValue());
     copyXmlToBinary (state, destData);
+
+    // Saving the host's project is also when an edited pattern tree goes back to its file.
+    if (auto* patterns = dataContainer->patterns.get(); patterns != nullptr && patterns->needsSaving() && ! dataContainer->startupErrors.error)
+        patterns->save();
 }
 
 void SimpleSamplerComponentAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -399,9 +424,21 @@ void SimpleSamplerComponentAudioProcessor::readUIConfigurations (ErrorInfo& erro
         dataContainer->uiConfigurations.reset();
 }
 
-void SimpleSamplerComponentAudioProcessor::readPatternFile (const Instrument&, ErrorInfo&)
+void SimpleSamplerComponentAudioProcessor::readPatternFile (const Instrument& instrument, ErrorInfo& errors)
 {
-    // The pattern file is read once the pattern tree has its reader.
+    // The pattern file is named after the bin: inside a bin folder, or directly in the library folder
+    // for a packed bin. No file means no patterns, without a message.
+    auto& bin = *dataContainer->sampleBin;
+    auto fileName = bin.getName() + ".ptn";
+    auto file = instrument.isFolder ? juce::File (bin.getFolderPath()).getChildFile (fileName)
+                                    : juce::File (dataContainer->binsFolder).getChildFile (fileName);
+    if (! file.existsAsFile())
+        return;
+
+    auto patterns = std::make_unique<PatternsDefinition>();
+    patterns->filePath = file.getFullPathName();
+    patterns->readFile (errors);
+    dataContainer->patterns = std::move (patterns);
 }
 
 void SimpleSamplerComponentAudioProcessor::stopAllVoicesAndClearSounds()
@@ -477,8 +514,10 @@ void SimpleSamplerComponentAudioProcessor::setPatch (int index, ErrorInfo& error
 
         if (! errors.error)
         {
-            // The pattern player's state for the new patch arrives with the pattern player.
             const juce::ScopedLock lock (sampler->getLock());
+            dataContainer->patternPlayData.reset();
+            if (auto* patterns = dataContainer->patterns.get())
+                dataContainer->patternPlayData = std::make_unique<PatternPlayData> (patterns, &dataContainer->parameters, broadcasterHandler.get());
             resetSampler();
             sampler->setKeyGroups (&patch.keyGroups);
             createVoices (patch.numVoices);

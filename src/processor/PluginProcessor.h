@@ -6,6 +6,7 @@
 
 #include "bins/DFD.h"
 #include "bins/InstrumentLibrary.h"
+#include "patterns/PatternBlockTempo.h"
 #include "sampler/Sampler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,20 +22,6 @@ class SimpleSamplerComponentAudioProcessor : public juce::AudioProcessor, public
 public:
     static constexpr int numOutputBuses = PluginParameters::numOutputBuses;
     static constexpr int numBroadcasters = 36;
-
-    // Tempo values of the current block, kept for the pattern player. Audio thread only.
-    struct BlockTempo
-    {
-        double sampleRate = 0.0;
-        double bpm = 120.0;
-        double samplesPerQuarter = 0.0;
-        double quartersPerBlock = 0.0;
-        double ppqPosition = 0.0;
-        bool isPlaying = false;
-
-        // The offset in quarter notes of an event at this sample of the block.
-        double quartersAtSample (int samplePosition) const { return samplePosition * bpm / (sampleRate * 60.0); }
-    };
 
     // Message thread. The library locations decide where instruments are looked for.
     explicit SimpleSamplerComponentAudioProcessor (
@@ -105,7 +92,7 @@ public:
     ActionBroadcasterHandler& getBroadcasterHandler() { return *broadcasterHandler; }
     Sampler& getSampler() { return *sampler; }
     juce::ThreadPool& getStreamingPool() { return threadPool; }
-    const BlockTempo& getBlockTempo() const { return blockTempo; }
+    const PatternBlockTempo& getBlockTempo() const { return blockTempo; }
 
     // Name of the loaded instrument; message thread.
     juce::String currentInstrumentName;
@@ -127,6 +114,7 @@ private:
     void createParameters();
     void pointBusBuffersAtHostChannels (juce::AudioBuffer<float>& buffer);
     void storeBlockTempo (int numSamples);
+    void processWithPatterns (int numBuses, const juce::MidiBuffer& midi, int numSamples);
 
     juce::ThreadPool threadPool { 1 };
     std::unique_ptr<DataContainer> dataContainer;
@@ -134,13 +122,21 @@ private:
     std::vector<std::unique_ptr<juce::AudioBuffer<float>>> outputBusBuffers;
     std::unique_ptr<Sampler> sampler;
 
-    // Message thread only.
+    // Message thread only. Hands the pattern player's notifications to the broadcasters.
+    struct NotificationTimer : juce::Timer
+    {
+        explicit NotificationTimer (DataContainer& d) : data (d) {}
+        void timerCallback() override;
+        DataContainer& data;
+    };
+    std::unique_ptr<NotificationTimer> notificationTimer;
+
     StreamingSettings streamingSettings;
     std::vector<std::unique_ptr<StreamBuffer>> streamBuffers;
 
     // Audio thread only; sized in prepareToPlay so that ordinary blocks allocate nothing.
     juce::AudioPlayHead::PositionInfo positionInfo;
-    BlockTempo blockTempo;
+    PatternBlockTempo blockTempo;
     BlockEventOrder eventOrder;
     juce::MidiBuffer orderedMidi;
 

@@ -147,7 +147,6 @@ TEST (Parameters, listItemsAndContainerPointers)
 
 TEST (Parameters, parametersExistEvenWhenTheLibraryFolderCannotBeResolved)
 {
-    quorvane::test::ensureMessageThread();
     quorvane::test::TemporaryFolder root;
     SimpleSamplerComponentAudioProcessor processor ({ root.child ("plugin"), root.child ("no-documents"), {} });
 

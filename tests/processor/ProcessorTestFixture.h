@@ -12,7 +12,6 @@ struct ProcessorFixture
 {
     ProcessorFixture()
     {
-        ensureMessageThread();
         library.child ("Documents").createDirectory();
         processor = std::make_unique<SimpleSamplerComponentAudioProcessor> (
             InstrumentLibrary::Locations { library.child ("plugin"), library.child ("Documents"), {} });

@@ -74,7 +74,6 @@ struct SamplerRig
 
     explicit SamplerRig (int numVoices = 8)
     {
-        ensureMessageThread();
         createPluginParameters (host, data.parameters);
         patch.rangeFromKey = 0;
         patch.rangeToKey = 127;

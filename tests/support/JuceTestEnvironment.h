@@ -1,16 +1,9 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include <juce_core/juce_core.h>
 
 namespace quorvane::test
 {
-// Makes sure a message manager exists for code that creates broadcasters, timers or parameters.
-// The calling thread becomes the message thread.
-inline void ensureMessageThread()
-{
-    static juce::ScopedJuceInitialiser_GUI initialiser;
-}
-
 // A folder below the build tree that a test may fill and that is deleted when the test ends.
 class TemporaryFolder
 {
