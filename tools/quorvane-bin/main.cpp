@@ -11,6 +11,7 @@
     X (pack)                     \
     X (unpack)                   \
     X (info)                     \
+    X (check)                    \
     X (demo)
 
 #define QUORVANE_BIN_DECLARE(name) extern const Command name##Command;

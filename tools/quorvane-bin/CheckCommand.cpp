@@ -1,0 +1,160 @@
+// quorvane-bin check: reads a bin the way loading the instrument does and prints every message that
+// the load would collect, the samples that the setup names but the bin does not hold, and a summary.
+
+#include "Command.h"
+
+#include "bins/SampleBin.h"
+#include "definitions/PatchBankConfigurator.h"
+#include "patterns/PatternDefinition.h"
+#include "ui/UIConfigurator.h"
+
+#include <set>
+
+namespace
+{
+struct CheckReport
+{
+    juce::File bin;
+    bool isFolder = false;
+    SampleBin content;
+    PatchBank bank;
+    std::unique_ptr<UIConfigurations> layouts;
+    bool playsPatterns = false;
+    juce::String patterns { "not played" };  // "not played", "read", "not read"
+    ErrorInfo errors;
+    juce::StringArray missingSamples;
+};
+
+// The library lists a bin only after its metadata was read; that read also says whether it plays
+// patterns. Its messages come first, as the library scan would have shown them.
+void readMetadata (CheckReport& report)
+{
+    Instrument instrument;
+    SampleBin metadataView;
+    metadataView.readLibraryMetaData (report.bin.getFullPathName(), instrument, report.isFolder, report.errors);
+    report.playsPatterns = instrument.playsPatterns;
+    report.patterns = report.playsPatterns ? "not read" : "not played";
+}
+
+// The stages of an instrument load, each run only when the ones before collected nothing.
+void readLikeALoad (CheckReport& report)
+{
+    report.content.read (report.bin.getFullPathName(), report.isFolder, report.errors);
+    if (report.errors.error)
+        return;
+    if (! report.content.isReady())
+    {
+        report.errors.addUncoded (report.bin.getFullPathName() + " is not a sample bin.");
+        return;
+    }
+    report.content.setPlaysPatterns (report.playsPatterns);
+
+    PatchBankConfigurator::readPatchBank (report.content.getSetupRoot(), report.bank, report.errors);
+    if (report.errors.error)
+        return;
+
+    report.layouts = UIConfigurator::readUIConfigurations (report.content.getUIRoot(), &report.content, report.errors);
+    if (report.errors.error || ! report.playsPatterns)
+        return;
+
+    // A folder keeps its pattern file inside; a packed bin's lies in the library folder, taken here
+    // to be the folder that holds the bin.
+    const auto patternFolder = report.isFolder ? report.bin : report.bin.getParentDirectory();
+    PatternsDefinition patterns;
+    patterns.filePath = patternFolder.getChildFile (SampleBin::nameOf (report.bin, report.isFolder) + ".ptn")
+                            .getFullPathName();
+    patterns.readFile (report.errors);
+    report.patterns = report.errors.error ? "not read" : "read";
+}
+
+// Samples named by the setup's sounds that the bin does not hold, in order of first mention.
+void findMissingSamples (CheckReport& report)
+{
+    std::set<std::string> seen;
+    for (auto& [name, sound] : report.bank.sounds)
+        for (auto& layer : sound.velocityLayers)
+            for (auto& sample : layer.samples)
+                if (seen.insert (sample.sample).second
+                    && report.content.getSample (juce::String::fromUTF8 (sample.sample.c_str())) == nullptr)
+                    report.missingSamples.add (juce::String::fromUTF8 (sample.sample.c_str()));
+}
+
+juce::String summaryLine (const CheckReport& report)
+{
+    return juce::String ((int) report.bank.patches.size()) + " patches, " + juce::String ((int) report.bank.sounds.size())
+           + " sounds, " + juce::String ((int) report.bank.soundGroups.size()) + " sound groups, "
+           + juce::String (report.layouts != nullptr ? (int) report.layouts->size() : 0) + " layouts, patterns "
+           + report.patterns;
+}
+
+juce::String toJson (const CheckReport& report)
+{
+    auto* root = new juce::DynamicObject();
+    juce::var result (root);
+    root->setProperty ("path", report.bin.getFullPathName());
+    juce::Array<juce::var> messages, missing;
+    for (auto& message : report.errors.messages)
+        messages.add (message);
+    for (auto& sample : report.missingSamples)
+        missing.add (sample);
+    root->setProperty ("messages", messages);
+    root->setProperty ("missingSamples", missing);
+    root->setProperty ("patches", (int) report.bank.patches.size());
+    root->setProperty ("sounds", (int) report.bank.sounds.size());
+    root->setProperty ("soundGroups", (int) report.bank.soundGroups.size());
+    root->setProperty ("layouts", report.layouts != nullptr ? (int) report.layouts->size() : 0);
+    root->setProperty ("patterns", report.patterns);
+    return juce::JSON::toString (result, false);
+}
+
+int runCheck (const juce::StringArray& arguments);
+} // namespace
+
+extern const Command checkCommand;
+const Command checkCommand {
+    "check", "<bin-or-folder> [--json]",
+    "Reads a bin as loading the instrument does and prints every problem the load would report.",
+    "The bin, its setup document, its layout document and, when its metadata says it plays patterns,\n"
+    "its pattern file (for a packed bin looked for beside it) are read in the order of a load; as in a\n"
+    "load, a stage that collected a message ends the reading. Printed on standard output: every\n"
+    "collected message on its own line exactly as collected, then each sample that the setup names\n"
+    "and the bin lacks as \"missing sample: <name>\", then one summary line. With --json the same as\n"
+    "one JSON object. Exit status 0 when nothing was found, 1 otherwise, 2 on wrong usage.",
+    runCheck
+};
+
+namespace
+{
+int runCheck (const juce::StringArray& arguments)
+{
+    auto rest = arguments;
+    const bool json = rest.contains ("--json");
+    rest.removeString ("--json");
+    if (rest.size() != 1 || rest[0].startsWith ("-"))
+        return usageError (checkCommand, "expects one bin file or bin folder");
+
+    CheckReport report;
+    report.bin = fileFromArgument (rest[0]);
+    report.isFolder = report.bin.isDirectory();
+    readMetadata (report);
+    if (! report.errors.error)
+        readLikeALoad (report);
+    findMissingSamples (report);
+
+    if (json)
+    {
+        std::cout << toJson (report) << "\n";
+    }
+    else
+    {
+        for (auto& message : report.errors.messages)
+            std::cout << message << "\n";
+        for (auto& sample : report.missingSamples)
+            std::cout << "missing sample: " << sample << "\n";
+        std::cout << summaryLine (report) << "\n";
+    }
+
+    const bool clean = ! report.errors.error && report.missingSamples.isEmpty();
+    return clean ? ExitStatus::success : ExitStatus::problems;
+}
+} // namespace
