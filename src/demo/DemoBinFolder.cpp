@@ -57,7 +57,7 @@ bool DemoBinFolder::writePng (const juce::File& file, const juce::Image& image, 
     return false;
 }
 
-bool DemoBinFolder::writeAiff (const juce::File& file, const Sample& sample, ErrorInfo& errors)
+bool DemoBinFolder::writeAiff (const juce::File& file, const Sample& sample, ErrorInfo& errors) const
 {
     auto stream = file.createOutputStream();
     std::unique_ptr<juce::AudioFormatWriter> writer;

@@ -9,12 +9,13 @@
 #include <vector>
 
 // The content of one generated bin folder, held in memory until it is written: the three documents,
-// the icon, the images and the samples. Samples are written as 16-bit AIFF files, the way bin folders
-// carry them, so that packing the folder gives the packed form with the same samples.
+// the icon, the images and the samples. Samples are written as AIFF files (16-bit unless set otherwise),
+// the way bin folders carry them, so that packing the folder gives the packed form with the same samples.
 class DemoBinFolder
 {
 public:
-    static constexpr int bitsPerSample = 16;
+    // Any thread. The depth of the AIFF files: 16 or 24.
+    void setBitsPerSample (int bits) { bitsPerSample = bits; }
 
     // Any thread. The documents as text, written unchanged.
     void setDocuments (const juce::String& metaXml, const juce::String& setupXml, const juce::String& uiXml);
@@ -44,10 +45,11 @@ private:
 
     static bool writeText (const juce::File& file, const juce::String& text, ErrorInfo& errors);
     static bool writePng (const juce::File& file, const juce::Image& image, ErrorInfo& errors);
-    static bool writeAiff (const juce::File& file, const Sample& sample, ErrorInfo& errors);
+    bool writeAiff (const juce::File& file, const Sample& sample, ErrorInfo& errors) const;
 
     juce::String meta, setup, ui;
     juce::Image icon;
     std::map<juce::String, juce::Image> images;
     std::vector<Sample> samples;
+    int bitsPerSample = 16;
 };

@@ -155,7 +155,7 @@ TEST_F (DemoInstrumentsTest, PackedFormHoldsTheFolderSamplesByteForByte)
             ASSERT_NE (packedSample, nullptr);
             EXPECT_EQ (packedSample->getSampleRate(), folderSample->getSampleRate());
             EXPECT_EQ (packedSample->getNumChannels(), folderSample->getNumChannels());
-            EXPECT_EQ (packedSample->getBitsPerSample(), DemoBinFolder::bitsPerSample);
+            EXPECT_EQ (packedSample->getBitsPerSample(), 16);
             ASSERT_EQ (packedSample->getLengthInSamples(), folderSample->getLengthInSamples());
 
             // The packed data are the folder's 16-bit values, big-endian.
