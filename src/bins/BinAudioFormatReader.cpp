@@ -1,5 +1,84 @@
 #include "BinAudioFormatReader.h"
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
+namespace
+{
+// Big-endian integers of one or two channels into left-aligned 32-bit integers, in one pass over the
+// interleaved bytes. The common shapes of bin samples take this path; JUCE's generic converter,
+// which walks the data once per channel through a sample-type abstraction, serves the rest.
+template <int bytesPerValue, int channels>
+void convertIntegers (const unsigned char* source, int* const* destChannels, int startOffsetInDest, int numFrames)
+{
+    int* destinations[channels];
+    for (int channel = 0; channel < channels; ++channel)
+        destinations[channel] = destChannels[channel] + startOffsetInDest;
+
+    for (int frame = 0; frame < numFrames; ++frame)
+    {
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            juce::uint32 value = 0;
+            for (int i = 0; i < bytesPerValue; ++i)
+                value |= (juce::uint32) source[i] << (24 - 8 * i);
+            destinations[channel][frame] = (int) value;
+            source += bytesPerValue;
+        }
+    }
+}
+
+// 16-bit samples, the most common depth, eight values at a time where SSE2 is there: swap the bytes
+// of each value, widen it into the upper half of a 32-bit lane and, for stereo, separate the
+// channels. The scalar loops finish what is left.
+void convert16 (const unsigned char* source, int numChannels, int* const* destChannels, int startOffsetInDest, int numFrames)
+{
+    int* left = destChannels[0] + startOffsetInDest;
+    int* right = numChannels == 2 ? destChannels[1] + startOffsetInDest : nullptr;
+    int frame = 0;
+
+   #if defined (__SSE2__)
+    const int framesPerVector = 8 / numChannels;
+    const __m128i zero = _mm_setzero_si128();
+    for (; frame + framesPerVector <= numFrames; frame += framesPerVector)
+    {
+        auto bytes = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (source + 2 * numChannels * frame));
+        auto values = _mm_or_si128 (_mm_slli_epi16 (bytes, 8), _mm_srli_epi16 (bytes, 8));
+        auto low = _mm_castsi128_ps (_mm_unpacklo_epi16 (zero, values));
+        auto high = _mm_castsi128_ps (_mm_unpackhi_epi16 (zero, values));
+        if (numChannels == 1)
+        {
+            _mm_storeu_ps (reinterpret_cast<float*> (left + frame), low);
+            _mm_storeu_ps (reinterpret_cast<float*> (left + frame + 4), high);
+        }
+        else
+        {
+            _mm_storeu_ps (reinterpret_cast<float*> (left + frame), _mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0)));
+            _mm_storeu_ps (reinterpret_cast<float*> (right + frame), _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1)));
+        }
+    }
+   #endif
+
+    if (numChannels == 1)
+        convertIntegers<2, 1> (source + 2 * frame, destChannels, startOffsetInDest + frame, numFrames - frame);
+    else
+        convertIntegers<2, 2> (source + 4 * frame, destChannels, startOffsetInDest + frame, numFrames - frame);
+    juce::ignoreUnused (left, right);
+}
+
+// True when the fast path can write every destination channel from its own source channel.
+bool isPlainLayout (int* const* destChannels, int numDestChannels, int numSourceChannels)
+{
+    if (numDestChannels != numSourceChannels || numSourceChannels > 2)
+        return false;
+    for (int channel = 0; channel < numDestChannels; ++channel)
+        if (destChannels[channel] == nullptr)
+            return false;
+    return true;
+}
+} // namespace
+
 BinAudioFormatReader::BinAudioFormatReader (juce::InputStream* stream, const SampleBinSample& sampleToRead)
     : juce::AudioFormatReader (nullptr, "BIN file"), binStream (stream), sample (sampleToRead)
 {
@@ -18,6 +97,17 @@ void BinAudioFormatReader::convertFrames (int bits, const void* source, int numS
                                           int numDestChannels, int startOffsetInDest, int numFrames)
 {
     using namespace juce;
+    if ((bits == 16 || bits == 24) && isPlainLayout (destChannels, numDestChannels, numSourceChannels))
+    {
+        auto bytes = static_cast<const unsigned char*> (source);
+        if (bits == 16)
+            convert16 (bytes, numSourceChannels, destChannels, startOffsetInDest, numFrames);
+        else
+            numSourceChannels == 1 ? convertIntegers<3, 1> (bytes, destChannels, startOffsetInDest, numFrames)
+                                   : convertIntegers<3, 2> (bytes, destChannels, startOffsetInDest, numFrames);
+        return;
+    }
+
     switch (bits)
     {
         case 8:  ReadHelper<AudioData::Int32, AudioData::Int8, AudioData::BigEndian>::read (destChannels, startOffsetInDest, numDestChannels, source, numSourceChannels, numFrames); break;

@@ -11,7 +11,7 @@ class BinAudioFormatReader : public juce::AudioFormatReader
 {
 public:
     // Bytes read from the stream per block, before rounding down to whole frames.
-    static constexpr int readBlockBytes = 48 * 1024;
+    static constexpr int readBlockBytes = 96 * 1024;
 
     // binStream may be null (only the standard fields are then of use). The sample is not owned.
     BinAudioFormatReader (juce::InputStream* binStream, const SampleBinSample& sample);

@@ -1,8 +1,8 @@
 #include "FileAccessHelpers.h"
 
-#include <algorithm>
+#include "definitions/XmlReading.h"
+
 #include <cstring>
-#include <string_view>
 
 namespace
 {
@@ -14,66 +14,6 @@ juce::uint32 bigEndian32 (const juce::uint8* bytes)
     return (juce::uint32 (bytes[0]) << 24) | (juce::uint32 (bytes[1]) << 16) | (juce::uint32 (bytes[2]) << 8) | juce::uint32 (bytes[3]);
 }
 
-// Position just past the first occurrence of token at or after start, or the end of the text.
-size_t skipPast (std::string_view text, size_t start, std::string_view token)
-{
-    auto found = text.find (token, start);
-    return found == std::string_view::npos ? text.size() : found + token.size();
-}
-
-// Position of the '>' that ends the tag opened before start, stepping over quoted attribute values;
-// the end of the text when there is none.
-size_t findTagEnd (std::string_view text, size_t start)
-{
-    char quote = 0;
-    for (auto i = start; i < text.size(); ++i)
-    {
-        auto c = text[i];
-        if (quote != 0)
-        {
-            if (c == quote)
-                quote = 0;
-        }
-        else if (c == '"' || c == '\'')
-            quote = c;
-        else if (c == '>')
-            return i;
-    }
-    return text.size();
-}
-
-// Deepest element nesting of an XML text, counted before parsing: the parser follows nesting by
-// recursion, so a hostile document of a few hundred kilobytes could exhaust the stack. Errs on the
-// deep side for malformed text, which the parser rejects anyway.
-int measureXmlDepth (std::string_view text)
-{
-    int depth = 0, deepest = 0;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] != '<')
-            continue;
-        auto rest = text.substr (i);
-        if (rest.rfind ("<!--", 0) == 0)
-            i = skipPast (text, i + 4, "-->") - 1;
-        else if (rest.rfind ("<![CDATA[", 0) == 0)
-            i = skipPast (text, i + 9, "]]>") - 1;
-        else if (rest.rfind ("<?", 0) == 0 || rest.rfind ("<!", 0) == 0)
-            i = findTagEnd (text, i + 2);
-        else if (rest.rfind ("</", 0) == 0)
-        {
-            --depth;
-            i = findTagEnd (text, i + 2);
-        }
-        else
-        {
-            auto end = findTagEnd (text, i + 1);
-            if (end >= text.size() || text[end - 1] != '/')
-                deepest = std::max (deepest, ++depth);
-            i = end;
-        }
-    }
-    return deepest;
-}
 } // namespace
 
 bool FileAccessHelpers::loadTextFromFile (const juce::String& path, juce::String& text)
@@ -145,8 +85,7 @@ bool FileAccessHelpers::hasAcceptableImageSize (const void* data, size_t size)
 
 std::unique_ptr<juce::XmlElement> FileAccessHelpers::parseXml (const juce::String& text)
 {
-    // Entity declarations are refused: the parser expands them recursively, without a limit.
-    if (text.containsIgnoreCase ("<!ENTITY") || measureXmlDepth (text.toStdString()) > maxXmlDepth)
-        return nullptr;
-    return juce::XmlDocument::parse (text);
+    // The instrument documents' own guarded parse: it refuses what the XML parser cannot survive
+    // (deep nesting, document types with their entities, markup on which it never returns).
+    return XmlReading::parseDocument (text);
 }

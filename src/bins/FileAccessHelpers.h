@@ -38,10 +38,7 @@ public:
     // decoded. Data that is not PNG passes.
     static bool hasAcceptableImageSize (const void* data, size_t size);
 
-    // Any thread. Parses an XML text; null when it does not parse or nests deeper than the parser's
-    // recursion can safely follow.
+    // Any thread. Parses an XML text; null when it does not parse or holds markup that the parser
+    // cannot safely follow (too deep, document type declarations, markup it would never finish).
     static std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
-
-    // Deepest element nesting that parseXml accepts.
-    static constexpr int maxXmlDepth = 256;
 };

@@ -28,11 +28,10 @@ juce::String textFromBytes (const char* bytes, size_t size)
 {
     if (juce::CharPointer_UTF8::isValidString (bytes, (int) size))
         return juce::String::fromUTF8 (bytes, (int) size);
-    juce::String text;
-    text.preallocateBytes (size * 2);
+    std::vector<juce::juce_wchar> characters (size + 1, 0);
     for (size_t i = 0; i < size; ++i)
-        text += juce::String::charToString ((juce::juce_wchar) (juce::uint8) bytes[i]);
-    return text;
+        characters[i] = (juce::juce_wchar) (juce::uint8) bytes[i];
+    return juce::String (juce::CharPointer_UTF32 (characters.data()));
 }
 
 // Reads a length-prefixed text. False when the length claims more bytes than the stream holds.

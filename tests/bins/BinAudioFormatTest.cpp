@@ -192,3 +192,40 @@ TEST_F (BinAudioFormatTest, MappingNeverReachesPastTheEndOfTheFile)
     EXPECT_FLOAT_EQ (buffer.getSample (0, 99), 99.0f / 32768.0f);
 }
 } // namespace
+
+namespace
+{
+// The one- and two-channel 16- and 24-bit shapes take hand-written converters; they must agree with
+// JUCE's generic converter on every value, including the frames after the last full vector.
+TEST (BinAudioFormatConversion, FastPathsAgreeWithTheGenericConverter)
+{
+    constexpr int frames = 37;
+    juce::Random random (7);
+    for (int bits : { 16, 24 })
+    {
+        for (int channels : { 1, 2 })
+        {
+            std::vector<unsigned char> source ((size_t) (frames * channels * bits / 8));
+            for (auto& byte : source)
+                byte = (unsigned char) random.nextInt (256);
+
+            std::vector<int> fast ((size_t) (channels * (frames + 1)), 0x5a5a5a5a), generic (fast);
+            int* fastChannels[] = { fast.data(), fast.data() + frames + 1 };
+            int* genericChannels[] = { generic.data(), generic.data() + frames + 1 };
+            BinAudioFormatReader::convertFrames (bits, source.data(), channels, fastChannels, channels, 1, frames);
+            using namespace juce;
+            using Destination = AudioData::Pointer<AudioData::Int32, AudioData::NativeEndian, AudioData::NonInterleaved, AudioData::NonConst>;
+            for (int channel = 0; channel < channels; ++channel)
+            {
+                Destination destination (genericChannels[channel] + 1);
+                auto* start = source.data() + channel * bits / 8;
+                if (bits == 16)
+                    destination.convertSamples (AudioData::Pointer<AudioData::Int16, AudioData::BigEndian, AudioData::Interleaved, AudioData::Const> (start, channels), frames);
+                else
+                    destination.convertSamples (AudioData::Pointer<AudioData::Int24, AudioData::BigEndian, AudioData::Interleaved, AudioData::Const> (start, channels), frames);
+            }
+            EXPECT_EQ (fast, generic) << bits << " bits, " << channels << " channels";
+        }
+    }
+}
+} // namespace

@@ -59,7 +59,10 @@ TEST_F (InstrumentLibraryScanTest, ListsPackedBinsBeforeStarredFoldersAndLeavesO
 TEST_F (InstrumentLibraryScanTest, TheProcessorScansTheLibraryItFinds)
 {
     writePackedStrings (library.getChildFile ("Strings.bin"));
-    SimpleSamplerComponentAudioProcessor processor (InstrumentLibrary::Locations { root, root.getChildFile ("no-documents") });
+    InstrumentLibrary::Locations locations;
+    locations.pluginFolder = root;
+    locations.documentsFolder = root.getChildFile ("no-documents");
+    SimpleSamplerComponentAudioProcessor processor (locations);
     auto& data = processor.getDataContainer();
     EXPECT_FALSE (data.startupErrors.error);
     EXPECT_EQ (data.binsFolder, library.getFullPathName());
