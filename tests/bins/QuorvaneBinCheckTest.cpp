@@ -29,11 +29,13 @@ const juce::String validSetup = "<Instrument><Sounds><Sound name=\"c\"><SoundEle
                                 "</Instrument>";
 const juce::String validLayout = "<UI version=\"1.0\"><Patch name=\"p\"/><Patch name=\"q\"/></UI>";
 const juce::String plainMeta = "<Meta><Instrument>Strings</Instrument></Meta>";
+const juce::String playingMeta = "<Meta><Instrument>Strings</Instrument><Properties playsPatterns=\"1\"/></Meta>";
 
 struct CheckCase
 {
     const char* label;
     juce::String meta, setup, layout;
+    juce::String patternFile;  // written as "Strings.ptn" when not empty
     std::vector<const char*> expectedLines;
     int exitCode;
 };
@@ -53,6 +55,8 @@ TEST_P (CheckCommand, PrintsWhatALoadCollectsThenASummary)
     folder.getChildFile ("meta.xml").replaceWithText (GetParam().meta);
     folder.getChildFile ("setup.xml").replaceWithText (GetParam().setup);
     folder.getChildFile ("ui.xml").replaceWithText (GetParam().layout);
+    if (GetParam().patternFile.isNotEmpty())
+        folder.getChildFile ("Strings.ptn").replaceWithText (GetParam().patternFile);
 
     const auto run = runCheck ({ folder.getFullPathName() });
     juce::StringArray expected;
@@ -65,23 +69,23 @@ TEST_P (CheckCommand, PrintsWhatALoadCollectsThenASummary)
 INSTANTIATE_TEST_SUITE_P (
     BinFolders, CheckCommand,
     ::testing::Values (
-        CheckCase { "clean bin", plainMeta, validSetup, validLayout,
+        CheckCase { "clean bin", plainMeta, validSetup, validLayout, {},
                     { "1 patches, 1 sounds, 1 sound groups, 2 layouts, patterns not played" }, 0 },
         CheckCase { "setup messages and a missing sample end the load before the layout", plainMeta,
                     "<Instrument><Sounds><Sound name=\"v\"><SoundElement sample=\"viola\"/></Sound></Sounds>"
                     "<Patches><Patch><Sounds/></Patch></Patches></Instrument>",
-                    "<UI><Element/></UI>",
+                    "<UI><Element/></UI>", {},
                     { "1632658147: <Patch> XML <Setup> element does not exist", "missing sample: viola",
                       "1 patches, 1 sounds, 1 sound groups, 0 layouts, patterns not played" },
                     1 },
-        CheckCase { "layout messages", plainMeta, validSetup, "<UI><Element/><Draw type=\"Box\"/></UI>",
+        CheckCase { "layout messages", plainMeta, validSetup, "<UI><Element/><Draw type=\"Box\"/></UI>", {},
                     { "<UI> XML Element has empty name !", "<Draw> Draw element has invalid type: Box",
                       "1 patches, 1 sounds, 1 sound groups, 1 layouts, patterns not played" },
                     1 },
-        CheckCase { "pattern file of an instrument that plays patterns",
-                    "<Meta><Instrument>Strings</Instrument><Properties playsPatterns=\"1\"/></Meta>", validSetup,
-                    validLayout,
-                    { "Pattern could not be loaded from .ptn file.",
+        CheckCase { "plays patterns without a pattern file", playingMeta, validSetup, validLayout, {},
+                    { "1 patches, 1 sounds, 1 sound groups, 2 layouts, patterns not found" }, 0 },
+        CheckCase { "plays patterns with a broken pattern file", playingMeta, validSetup, validLayout, "<Pattern/>",
+                    { "Pattern file expected tag <Patterns> got: Pattern",
                       "1 patches, 1 sounds, 1 sound groups, 2 layouts, patterns not read" },
                     1 }),
     [] (const auto& testParam) { return std::to_string (testParam.index); });

@@ -20,7 +20,7 @@ struct CheckReport
     PatchBank bank;
     std::unique_ptr<UIConfigurations> layouts;
     bool playsPatterns = false;
-    juce::String patterns { "not played" };  // "not played", "read", "not read"
+    juce::String patterns { "not played" };  // "not played", "not read", "not found", "read"
     ErrorInfo errors;
     juce::StringArray missingSamples;
 };
@@ -49,20 +49,38 @@ void readLikeALoad (CheckReport& report)
     }
     report.content.setPlaysPatterns (report.playsPatterns);
 
-    PatchBankConfigurator::readPatchBank (report.content.getSetupRoot(), report.bank, report.errors);
+    // A bin folder's documents are read again from their files, as the load does.
+    const auto folder = report.bin;
+    std::unique_ptr<juce::XmlElement> setupFile, layoutFile;
+    const juce::XmlElement* setup = report.content.getSetupRoot();
+    if (report.isFolder)
+    {
+        setupFile = PatchBankConfigurator::loadSetupDocument (folder.getChildFile ("setup.xml"), report.errors);
+        if ((setup = setupFile.get()) == nullptr)
+            return;
+    }
+    PatchBankConfigurator::readPatchBank (setup, report.bank, report.errors);
     if (report.errors.error)
         return;
 
-    report.layouts = UIConfigurator::readUIConfigurations (report.content.getUIRoot(), &report.content, report.errors);
+    const juce::XmlElement* layout = report.content.getUIRoot();
+    if (report.isFolder)
+        layout = (layoutFile = UIConfigurator::loadLayoutDocument (folder.getChildFile ("ui.xml"), report.errors)).get();
+    report.layouts = UIConfigurator::readUIConfigurations (layout, &report.content, report.errors);
     if (report.errors.error || ! report.playsPatterns)
         return;
 
     // A folder keeps its pattern file inside; a packed bin's lies in the library folder, taken here
-    // to be the folder that holds the bin.
+    // to be the folder that holds the bin. No file means no patterns, without a message.
     const auto patternFolder = report.isFolder ? report.bin : report.bin.getParentDirectory();
+    const auto patternFile = patternFolder.getChildFile (SampleBin::nameOf (report.bin, report.isFolder) + ".ptn");
+    if (! patternFile.existsAsFile())
+    {
+        report.patterns = "not found";
+        return;
+    }
     PatternsDefinition patterns;
-    patterns.filePath = patternFolder.getChildFile (SampleBin::nameOf (report.bin, report.isFolder) + ".ptn")
-                            .getFullPathName();
+    patterns.filePath = patternFile.getFullPathName();
     patterns.readFile (report.errors);
     report.patterns = report.errors.error ? "not read" : "read";
 }
@@ -115,11 +133,12 @@ const Command checkCommand {
     "check", "<bin-or-folder> [--json]",
     "Reads a bin as loading the instrument does and prints every problem the load would report.",
     "The bin, its setup document, its layout document and, when its metadata says it plays patterns,\n"
-    "its pattern file (for a packed bin looked for beside it) are read in the order of a load; as in a\n"
-    "load, a stage that collected a message ends the reading. Printed on standard output: every\n"
-    "collected message on its own line exactly as collected, then each sample that the setup names\n"
-    "and the bin lacks as \"missing sample: <name>\", then one summary line. With --json the same as\n"
-    "one JSON object. Exit status 0 when nothing was found, 1 otherwise, 2 on wrong usage.",
+    "its pattern file (for a packed bin looked for beside it; having none is no problem) are read in\n"
+    "the order of a load; as in a load, a stage that collected a message ends the reading. Printed on\n"
+    "standard output: every collected message on its own line exactly as collected, then each sample\n"
+    "that the setup names and the bin lacks as \"missing sample: <name>\", then one summary line.\n"
+    "With --json the same as one JSON object. Exit status 0 when nothing was found, 1 otherwise, 2 on\n"
+    "wrong usage.",
     runCheck
 };
 
