@@ -171,6 +171,7 @@ void SampleLoadJob::loadSound (SoundDefinition& definition)
 
             auto zone = std::make_unique<Zone> (binSample, loop);
             zone->setAudio (binSample->getData(), binSample->getSampleRate(), binSample->getLengthInSamples(), binSample->isStreamed());
+            zone->streamReader = binSample->shareStreamReader();
             binSample->setUseCount (binSample->getUseCount() + 1);
             zone->onRelease = [binSample] { releaseUse (*binSample); };
             layer.addZone (std::move (zone));

@@ -43,6 +43,9 @@ public:
 
     // The reader of a streamed sample; null unless streamed. Loading thread sets it.
     juce::MemoryMappedAudioFormatReader* getStreamReader() const { return streamReader.get(); }
+    // Loading thread. The reader shared with the zones that play the sample and with streaming jobs
+    // still reading it, so that freeing the sample never pulls the mapping from under a read.
+    std::shared_ptr<juce::MemoryMappedAudioFormatReader> shareStreamReader() const { return streamReader; }
     void setStreamReader (std::unique_ptr<juce::MemoryMappedAudioFormatReader> reader) { streamReader = std::move (reader); }
 
     // Message or loading thread.
@@ -55,7 +58,7 @@ private:
     SampleBinSample() = default;
 
     std::unique_ptr<juce::AudioBuffer<float>> data;
-    std::unique_ptr<juce::MemoryMappedAudioFormatReader> streamReader;
+    std::shared_ptr<juce::MemoryMappedAudioFormatReader> streamReader;
     juce::String name;
     int useCount = 0;
     int sampleRate = 0;

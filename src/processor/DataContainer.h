@@ -44,6 +44,10 @@ public:
     std::atomic<double> hostTimeSigNumerator { 4.0 };
     std::atomic<double> hostTimeSigDenominator { 4.0 };
 
+    // Set by the processor when the host renders offline (a bounce): streamed voices then wait for
+    // their chunks instead of playing silence. Read by the audio thread once per block.
+    std::atomic<bool> nonRealtime { false };
+
     juce::String binsFolder;
     ErrorInfo startupErrors;
 };

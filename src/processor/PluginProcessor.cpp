@@ -107,9 +107,16 @@ bool SimpleSamplerComponentAudioProcessor::isBusesLayoutSupported (const BusesLa
 void SimpleSamplerComponentAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     sampler->setCurrentPlaybackSampleRate (sampleRate);
+    dataContainer->nonRealtime = isNonRealtime();
     dataContainer->keyboardState.reset();
     eventOrder.reserve (expectedEventsPerBlock);
     orderedMidi.ensureSize (expectedMidiBytesPerBlock);
+}
+
+void SimpleSamplerComponentAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept
+{
+    juce::AudioProcessor::setNonRealtime (isNonRealtime);
+    dataContainer->nonRealtime = isNonRealtime;
 }
 
 void SimpleSamplerComponentAudioProcessor::releaseResources()
@@ -637,7 +644,7 @@ void SimpleSamplerComponentAudioProcessor::createVoices (int count)
     const juce::ScopedLock lock (sampler->getLock());
     sampler->clearVoices();
     for (int i = 0; i < count; ++i)
-        sampler->addVoice (new Voice (dataContainer.get(), &threadPool));
+        sampler->addVoice (new Voice (dataContainer.get(), &threadPool, &streamBuffers));
 }
 
 void SimpleSamplerComponentAudioProcessor::selectSoundGroupVariation (int groupIndex, int variationNumber)

@@ -48,6 +48,10 @@ public:
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
 
+    // Any thread, before or between blocks. Offline rendering lets streamed voices wait for their
+    // chunks, so that a bounce never has dropouts.
+    void setNonRealtime (bool isNonRealtime) noexcept override;
+
     // Audio thread.
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;

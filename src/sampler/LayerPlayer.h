@@ -26,4 +26,6 @@ struct LayerPlayer
     int direction = 1;         // back-and-forth: +1 forward, -1 backward
     Zone* zone = nullptr;
     StreamBuffer* loader = nullptr;  // the stream buffer in use while streaming from disk
+    int preloadFrames = 0;     // streaming: frames in leftData/rightData; later frames come from the ring
+    int nextChunk = 0;         // streaming: the next chunk of the ring to ask for
 };

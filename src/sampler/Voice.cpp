@@ -2,6 +2,7 @@
 
 #include "Sound.h"
 
+#include "bins/DFD.h"
 #include "definitions/SoundDefinition.h"
 #include "processor/DataContainer.h"
 
@@ -44,18 +45,22 @@ inline float interpolate (const float* data, int frame, float fraction, float we
 // Plays `count` samples of a head that cannot reach a loop point or the end of its data in that
 // span: no checks per sample. Positions advance by repeated addition, exactly as the checked step
 // does, so splitting a block into spans never changes a sample.
+// `firstFrame` is the frame that left[0] and right[0] hold (a chunk in a stream buffer's ring starts
+// at its own frame); the position and the fraction are those of the whole sample either way, so a
+// streamed head computes exactly the samples of the same head reading the whole sample from memory.
 template <bool stereo>
 void readSpan (const float* __restrict left, const float* __restrict right, float* __restrict sumLeft,
-               float* __restrict sumRight, double& position, double increment, float weight, int count)
+               float* __restrict sumRight, double& position, double increment, float weight, int count,
+               int firstFrame = 0)
 {
     double p = position;
     for (int j = 0; j < count; ++j)
     {
         const int frame = (int) p;
         const float fraction = (float) (p - frame);
-        const float l = interpolate (left, frame, fraction, weight);
+        const float l = interpolate (left, frame - firstFrame, fraction, weight);
         sumLeft[j] += l;
-        sumRight[j] += stereo ? interpolate (right, frame, fraction, weight) : l;
+        sumRight[j] += stereo ? interpolate (right, frame - firstFrame, fraction, weight) : l;
         p += increment;
     }
     position = p;
@@ -187,8 +192,8 @@ inline float interpolateAt (const float* data, double position, float weight)
 }
 } // namespace
 
-Voice::Voice (DataContainer* container, juce::ThreadPool* streamingPool)
-    : dataContainer (container), threadPool (streamingPool)
+Voice::Voice (DataContainer* container, juce::ThreadPool* streamingPool, const StreamBufferList* streamBufferList)
+    : dataContainer (container), threadPool (streamingPool), streamBuffers (streamBufferList)
 {
 }
 
@@ -230,6 +235,7 @@ void Voice::startNote (int midiNoteNumber, float velocityToPlay, juce::Synthesis
     const auto& p = dataContainer->parameters;
     const auto& definition = *playedSound->definition;
 
+    releaseStreamBuffers();  // a voice restarted without being stopped gives back what it held
     currentSound = playedSound;
     startedNote = midiNoteNumber;
     noteOnVelocity = velocityToPlay;
@@ -246,6 +252,7 @@ void Voice::startNote (int midiNoteNumber, float velocityToPlay, juce::Synthesis
     streamingSettings.ringFrames = 2 * streamingSettings.loadFrames;
     streamingSettings.ringRequestPointA = streamingSettings.ringFrames - loadAtFramesLeft;
     streamingSettings.ringRequestPointB = streamingSettings.loadFrames - loadAtFramesLeft;
+    streamingSettings.loadAtFramesLeft = loadAtFramesLeft;
 
     const float semitones = tuningSemitones();
     releaseTime = definition.oneShot ? -1.0f : plainValue (*p.releaseT);
@@ -259,6 +266,7 @@ void Voice::startNote (int midiNoteNumber, float velocityToPlay, juce::Synthesis
             ++activeLayers;
 
     calcVelocityLayers (roundedValue (*p.pressureMode) == 1 ? pressure : velocityToPlay);
+    attachStreamBuffers();
 
     soundPanLeft = definition.pan > 0.0f ? 1.0f - definition.pan : 1.0f;
     soundPanRight = definition.pan < 0.0f ? 1.0f + definition.pan : 1.0f;
@@ -309,6 +317,7 @@ bool Voice::setUpLayer (int index, float semitones, float startSeconds)
     // A head reads only the frames held in memory. A streamed sample (its tail on disk) plays its
     // preloaded frames; reading further needs a stream buffer, which this head does not hold.
     head.length = zone->framesInMemory();
+    head.preloadFrames = head.length;
     head.active = ! (streamingSettings.streaming && zone->streamed) || startFrame <= streamingSettings.preloadRequestPoint;
     head.leftData = zone->data->getReadPointer (0);
     head.rightData = zone->data->getNumChannels() > 1 ? zone->data->getReadPointer (1) : head.leftData;
@@ -407,11 +416,8 @@ void Voice::stopAtOnce()
     currentSound = nullptr;
     soundLayer = -1;
     for (int i = 0; i < layerCount; ++i)
-    {
-        auto& head = layerPlayers[(size_t) i];
-        head.active = false;
-        head.loader = nullptr;  // a stream buffer goes back to the pool here once streaming exists
-    }
+        layerPlayers[(size_t) i].active = false;
+    releaseStreamBuffers();
     activeLayers = 0;
     clearCurrentNote();
 }
@@ -463,8 +469,8 @@ int Voice::renderChunk (float* left, float* right, int numSamples, float leftGai
 
 int Voice::renderFused (float* left, float* right, int maxSamples, float leftGain, float rightGain)
 {
-    // The common case in one loop: one or two sounding heads into a stereo bus.
-    if (right == nullptr || activeLayers <= 0 || activeLayers > 2)
+    // The common case in one loop: one or two sounding heads into a stereo bus, all in memory.
+    if (right == nullptr || activeLayers <= 0 || activeLayers > 2 || streamingHeads > 0)
         return -1;
 
     LayerPlayer* heads[2] = { nullptr, nullptr };
@@ -542,23 +548,34 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSa
     float* left = outputBuffer.getWritePointer (0, startSample);
     float* right = outputBuffer.getNumChannels() > 1 ? outputBuffer.getWritePointer (1, startSample) : nullptr;
 
-    // Streamed heads would request their next chunks here, once per block; heads hold no stream
-    // buffer yet, so nothing is requested.
+    // Streamed heads ask for their next chunks before every step of the block, not only at its
+    // start: a large host block (an offline bounce) must not jump over the point at which a chunk
+    // is due, and the step is short enough that a chunk is asked for well before it is read.
+    renderingOffline = dataContainer->nonRealtime.load (std::memory_order_relaxed);
+    missedChunk = false;
 
     while (numSamples > 0)
     {
-        const int chunk = std::min (numSamples, renderChunkSamples);
+        int chunk = std::min (numSamples, renderChunkSamples);
+        if (streamingHeads > 0)
+        {
+            requestChunks();
+            chunk = std::min (chunk, streamStepSamples());
+        }
         const int rendered = renderChunk (left, right, chunk, leftGain, rightGain);
         if (rendered < chunk)
         {
             stopAtOnce();
-            return;
+            break;
         }
         left += chunk;
         if (right != nullptr)
             right += chunk;
         numSamples -= chunk;
     }
+
+    if (missedChunk)
+        streamUnderruns.fetch_add (1, std::memory_order_relaxed);
 }
 
 int Voice::renderChecked (float* left, float* right, int numSamples, float leftGain, float rightGain)
@@ -600,7 +617,8 @@ int Voice::renderHeads (float* sumLeft, float* sumRight, int numSamples)
         if (! head.active)
             continue;
 
-        const int end = renderHead (head, sumLeft, sumRight, numSamples);
+        const int end = head.loader != nullptr ? renderStreamedHead (head, sumLeft, sumRight, numSamples)
+                                               : renderHead (head, sumLeft, sumRight, numSamples);
         if (end >= 0)
         {
             head.active = false;
@@ -611,4 +629,236 @@ int Voice::renderHeads (float* sumLeft, float* sumRight, int numSamples)
 
     // When the last head ends, the voice stops at that sample (the sample is not written).
     return activeLayers > 0 ? numSamples : std::max (lastEnd, 0);
+}
+
+// ---- Streaming from disk ----------------------------------------------------------------------
+//
+// A streamed head reads frames below its preload from the sample's data and later ones from its
+// stream buffer: chunk n (frames preload + n * loadFrames onwards) lands in half n % 2 of the ring.
+// Chunk n is asked for once the position is within loadAtFramesLeft frames of its first frame and
+// the half it goes to no longer holds a chunk that is being played (for n >= 1: the position has
+// reached chunk n - 1).
+
+bool Voice::canStream (const LayerPlayer& head) const
+{
+    const auto& s = streamingSettings;
+    const auto* zone = head.zone;
+    // The preload and the buffer size of this note must be the ones the sample and the pool were made
+    // with (the parameters may have been moved since); a loop inside the preload never needs the ring.
+    return s.streaming && threadPool != nullptr && streamBuffers != nullptr && zone != nullptr && zone->streamed
+           && zone->streamReader != nullptr && head.active && head.loopMode == 0 && s.loadFrames > 0
+           && head.preloadFrames == s.preloadFrames && zone->length > head.preloadFrames;
+}
+
+void Voice::attachStreamBuffers()
+{
+    streamingHeads = 0;
+    if (currentSound == nullptr)
+        return;
+
+    // Only heads that can be heard take a buffer: outside a crossfade, the one layer the velocity
+    // chose. A head without one keeps its place and stops at the end of its preloaded frames.
+    const bool crossfaded = currentSound->definition->xFade;
+    for (int i = firstLayer; i <= lastLayer; ++i)
+    {
+        auto& head = layerPlayers[(size_t) i];
+        if (! canStream (head) || (head.weight == 0.0f && ! crossfaded))
+            continue;
+        for (const auto& buffer : *streamBuffers)
+        {
+            if (buffer->getLoadFrames() != streamingSettings.loadFrames || ! buffer->take())
+                continue;
+            head.loader = buffer.get();
+            head.length = head.zone->length;
+            head.nextChunk = 0;
+            ++streamingHeads;
+            break;
+        }
+    }
+}
+
+void Voice::releaseStreamBuffers()
+{
+    for (auto& head : layerPlayers)
+    {
+        if (head.loader == nullptr)
+            continue;
+        head.loader->release();
+        head.loader = nullptr;
+        head.length = head.preloadFrames;
+    }
+    streamingHeads = 0;
+}
+
+bool Voice::requestChunk (LayerPlayer& head, int chunk)
+{
+    const int loadFrames = streamingSettings.loadFrames;
+    const int half = chunk & 1;
+    const juce::int64 firstFrame = head.preloadFrames + (juce::int64) chunk * loadFrames;
+    // The last chunk asks for the frames left in the sample, never for frames past its end.
+    const int frames = (int) juce::jmin<juce::int64> (loadFrames, head.length - firstFrame);
+    if (frames <= 0)
+        return false;
+
+    auto& buffer = *head.loader;
+    if (! buffer.request (*threadPool, head.zone->streamReader, half, chunk, firstFrame, frames))
+        return false;
+    buffer.requested[half] = true;
+    buffer.requested[1 - half] = false;
+    head.nextChunk = std::max (head.nextChunk, chunk + 1);
+    return true;
+}
+
+void Voice::requestChunks()
+{
+    const int loadFrames = streamingSettings.loadFrames;
+    const int loadAtFramesLeft = streamingSettings.loadAtFramesLeft;
+    for (int i = firstLayer; i <= lastLayer; ++i)
+    {
+        auto& head = layerPlayers[(size_t) i];
+        if (! head.active || head.loader == nullptr)
+            continue;
+
+        const auto position = (juce::int64) head.position;
+        // At most two: a head that moved far in one step may owe both halves.
+        for (int n = 0; n < 2; ++n)
+        {
+            const juce::int64 firstFrame = head.preloadFrames + (juce::int64) head.nextChunk * loadFrames;
+            if (firstFrame >= head.length || position <= firstFrame - loadAtFramesLeft)
+                break;
+            if (head.nextChunk > 0 && position < firstFrame - loadFrames)
+                break;
+            if (! requestChunk (head, head.nextChunk))
+                break;
+        }
+    }
+}
+
+int Voice::streamStepSamples() const
+{
+    // Short enough that a chunk asked for at the start of a step is not needed within it.
+    double fastest = 0.0;
+    for (int i = firstLayer; i <= lastLayer; ++i)
+    {
+        const auto& head = layerPlayers[(size_t) i];
+        if (head.active && head.loader != nullptr)
+            fastest = std::max (fastest, head.increment);
+    }
+    if (! (fastest > 0.0))
+        return renderChunkSamples;
+    const double samples = streamingSettings.loadAtFramesLeft / (2.0 * fastest);
+    return (int) juce::jlimit (1.0, (double) renderChunkSamples, samples);
+}
+
+bool Voice::chunkReady (LayerPlayer& head, int chunk)
+{
+    if (head.loader->holds (chunk & 1, chunk))
+        return true;
+    if (renderingOffline)
+        return awaitChunk (head, chunk);
+    // Real time never waits: the frames of a chunk that has not arrived play as silence.
+    missedChunk = true;
+    return false;
+}
+
+bool Voice::awaitChunk (LayerPlayer& head, int chunk)
+{
+    // Offline the host waits for the block, so the voice waits for the chunk (asking for it if the
+    // request rule never did, e.g. after a very fast passage). A bound keeps a lost job from
+    // hanging a bounce; the frames then play as silence.
+    constexpr int waitStepMs = 2;
+    constexpr int maxWaitMs = 30000;
+    auto& buffer = *head.loader;
+    const int half = chunk & 1;
+    for (int waited = 0; waited < maxWaitMs; waited += waitStepMs)
+    {
+        if (buffer.holds (half, chunk))
+            return true;
+        if (! buffer.hasAskedFor (half, chunk))
+            requestChunk (head, chunk);
+        buffer.waitForChunk (waitStepMs);
+    }
+    missedChunk = ! buffer.holds (half, chunk);
+    return ! missedChunk;
+}
+
+float Voice::streamedFrame (LayerPlayer& head, int frame, bool rightChannel)
+{
+    if (frame < head.preloadFrames)
+        return (rightChannel ? head.rightData : head.leftData)[frame];
+
+    const int loadFrames = streamingSettings.loadFrames;
+    const int chunk = (frame - head.preloadFrames) / loadFrames;
+    if (! chunkReady (head, chunk))
+        return 0.0f;
+    const bool stereo = head.rightData != head.leftData;
+    const int index = (frame - head.preloadFrames) % (2 * loadFrames);
+    return head.loader->audio.getReadPointer (rightChannel && stereo ? 1 : 0)[index];
+}
+
+bool Voice::streamedStep (LayerPlayer& head, float* sumLeft, float* sumRight, bool read)
+{
+    // The two frames may lie in different places (the preload and the ring, or the two halves).
+    const int frame = (int) head.position;
+    if (read && frame + 1 < head.length)
+    {
+        const float fraction = (float) (head.position - frame);
+        const float l0 = streamedFrame (head, frame, false);
+        const float l1 = streamedFrame (head, frame + 1, false);
+        const float r0 = streamedFrame (head, frame, true);
+        const float r1 = streamedFrame (head, frame + 1, true);
+        *sumLeft += (l1 * fraction + l0 * (1.0f - fraction)) * head.weight;
+        *sumRight += (r1 * fraction + r0 * (1.0f - fraction)) * head.weight;
+    }
+    // A streamed head plays straight through: the ring cannot jump back to a loop start.
+    head.position += head.increment;
+    return head.position < head.length;
+}
+
+int Voice::renderStreamedHead (LayerPlayer& head, float* sumLeft, float* sumRight, int numSamples)
+{
+    const bool read = head.weight != 0.0f;
+    const bool stereo = head.rightData != head.leftData;
+    const int preload = head.preloadFrames;
+    const int loadFrames = streamingSettings.loadFrames;
+
+    int i = 0;
+    while (i < numSamples)
+    {
+        // The stretch of frames that lies in one place: the preload, or one chunk in the ring.
+        const int frame = (int) head.position;
+        const float* left = head.leftData;
+        const float* right = head.rightData;
+        int firstFrame = 0;
+        int end = preload;
+        bool ready = true;
+        if (frame >= preload)
+        {
+            const int chunk = (frame - preload) / loadFrames;
+            firstFrame = preload + chunk * loadFrames;
+            end = (int) std::min<juce::int64> ((juce::int64) firstFrame + loadFrames, head.length);
+            ready = ! read || chunkReady (head, chunk);
+            const int offset = (chunk & 1) * loadFrames;
+            left = head.loader->audio.getReadPointer (0, offset);
+            right = stereo ? head.loader->audio.getReadPointer (1, offset) : left;
+        }
+
+        const int span = safeSpan (head.position, head.increment, (double) (end - 1), numSamples - i);
+        if (span > 0)
+        {
+            if (! read || ! ready)
+                skipSpan (head.position, head.increment, span);
+            else if (stereo)
+                readSpan<true> (left, right, sumLeft + i, sumRight + i, head.position, head.increment, head.weight, span, firstFrame);
+            else
+                readSpan<false> (left, left, sumLeft + i, sumRight + i, head.position, head.increment, head.weight, span, firstFrame);
+            i += span;
+            continue;
+        }
+
+        if (! streamedStep (head, sumLeft + i, sumRight + i, read))
+            return i;
+        ++i;
+    }
+    return -1;
 }

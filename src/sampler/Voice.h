@@ -8,9 +8,13 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
 
 class DataContainer;
 class Sound;
+struct StreamBuffer;
 
 namespace juce
 {
@@ -38,11 +42,16 @@ public:
         int ringFrames = 0;
         int ringRequestPointA = 0;
         int ringRequestPointB = 0;
+        int loadAtFramesLeft = 0;
     };
 
-    // Message thread (patch activation). The pool runs the streaming jobs; it may be null when
-    // nothing streams.
-    explicit Voice (DataContainer* container, juce::ThreadPool* streamingPool = nullptr);
+    using StreamBufferList = std::vector<std::unique_ptr<StreamBuffer>>;
+
+    // Message thread (patch activation). The pool runs the streaming jobs and the list is the
+    // processor's pool of stream buffers; without either, streamed samples play their preloaded
+    // frames only.
+    explicit Voice (DataContainer* container, juce::ThreadPool* streamingPool = nullptr,
+                    const StreamBufferList* streamBufferList = nullptr);
 
     bool canPlaySound (juce::SynthesiserSound*) override;
 
@@ -82,6 +91,10 @@ public:
     const LayerPlayer& getLayerPlayer (int index) const { return layerPlayers[(size_t) index]; }
     const StreamingSettings& getStreamingSettings() const { return streamingSettings; }
 
+    // Any thread (a counter). Blocks in which a streamed head needed ring frames whose chunk had not
+    // arrived and played silence for them instead (real-time rendering only; offline it waits).
+    int getStreamUnderruns() const { return streamUnderruns.load (std::memory_order_relaxed); }
+
     // Per-note state the sampler reads and writes (pressure pick-up).
     float noteOnVelocity = 0.0f;
     bool pickedUp = false;
@@ -101,8 +114,22 @@ private:
     int renderChecked (float* left, float* right, int numSamples, float leftGain, float rightGain);
     int renderHeads (float* sumLeft, float* sumRight, int numSamples);
 
+    // Streaming from disk (heads whose loader is set).
+    bool canStream (const LayerPlayer& head) const;
+    void attachStreamBuffers();
+    void releaseStreamBuffers();
+    void requestChunks();
+    bool requestChunk (LayerPlayer& head, int chunk);
+    bool chunkReady (LayerPlayer& head, int chunk);
+    bool awaitChunk (LayerPlayer& head, int chunk);
+    int streamStepSamples() const;
+    float streamedFrame (LayerPlayer& head, int frame, bool rightChannel);
+    bool streamedStep (LayerPlayer& head, float* sumLeft, float* sumRight, bool read);
+    int renderStreamedHead (LayerPlayer& head, float* sumLeft, float* sumRight, int numSamples);
+
     DataContainer* dataContainer;
     juce::ThreadPool* threadPool;
+    const StreamBufferList* streamBuffers;
     Sound* currentSound = nullptr;
 
     float soundPanLeft = 1.0f;
@@ -117,5 +144,9 @@ private:
     Envelope envelope;
     float releaseTime = 0.0f;  // seconds; -1 for a one-shot sound
     StreamingSettings streamingSettings;
+    int streamingHeads = 0;       // heads of this note that hold a stream buffer
+    bool renderingOffline = false;  // this block: wait for chunks instead of playing silence
+    bool missedChunk = false;       // this block: a head needed a chunk that had not arrived
+    std::atomic<int> streamUnderruns { 0 };
     juce::Random random;
 };

@@ -5,8 +5,14 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <functional>
+#include <memory>
 
 class SampleBinSample;
+
+namespace juce
+{
+class AudioFormatReader;
+}
 
 // One sample of a velocity layer as the voice plays it: a view of the decoded audio and the loop.
 // The sample loading work fills it from the bin; tests fill it from buffers they own. The zone
@@ -51,6 +57,8 @@ public:
     double sampleRate = 0.0;                     // rate of the decoded frames
     int length = 0;                              // frames of the whole sample
     bool streamed = false;                       // frames from the preload length on come from disk
+    std::shared_ptr<juce::AudioFormatReader> streamReader;  // a streamed sample's whole-sample reader; the
+                                                 // streaming jobs share it so it outlives their reads
     std::function<void()> onRelease;             // called once when the zone goes away
 
     JUCE_DECLARE_NON_COPYABLE (Zone)
