@@ -1,19 +1,13 @@
 #include "FileAccessHelpers.h"
 
-#include "definitions/XmlReading.h"
+#include "PngImageDecoder.h"
 
-#include <cstring>
+#include "definitions/XmlReading.h"
 
 namespace
 {
-constexpr juce::uint8 pngSignature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
-constexpr size_t pngHeaderBytes = 24; // signature, IHDR length and name, width, height
-
-juce::uint32 bigEndian32 (const juce::uint8* bytes)
-{
-    return (juce::uint32 (bytes[0]) << 24) | (juce::uint32 (bytes[1]) << 16) | (juce::uint32 (bytes[2]) << 8) | juce::uint32 (bytes[3]);
-}
-
+// Larger image files are not read: the largest image that is decoded compresses to far less.
+constexpr juce::int64 maxImageFileBytes = 256 * 1024 * 1024;
 } // namespace
 
 bool FileAccessHelpers::loadTextFromFile (const juce::String& path, juce::String& text)
@@ -27,20 +21,24 @@ bool FileAccessHelpers::loadTextFromFile (const juce::String& path, juce::String
 
 bool FileAccessHelpers::loadImageFromFile (const juce::String& path, juce::Image& image)
 {
+    // Keyed like the cache's own file loads: path and modification time.
     juce::File file (path);
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-        return false;
+    const auto key = file.hashCode64() + file.getLastModificationTime().toMilliseconds();
+    auto cached = juce::ImageCache::getFromHashCode (key);
+    if (cached.isValid())
+    {
+        image = cached;
+        return true;
+    }
 
-    juce::uint8 header[pngHeaderBytes] = {};
-    auto headerBytes = stream.read (header, (int) sizeof (header));
-    if (! hasAcceptableImageSize (header, (size_t) juce::jmax (0, headerBytes)))
+    juce::MemoryBlock bytes;
+    if (! file.existsAsFile() || file.getSize() > maxImageFileBytes || ! file.loadFileAsData (bytes))
         return false;
-
-    auto loaded = juce::ImageCache::getFromFile (file);
-    if (! loaded.isValid())
+    auto decoded = PngImageDecoder::decode (bytes.getData(), bytes.getSize());
+    if (! decoded.isValid())
         return false;
-    image = loaded;
+    juce::ImageCache::addImageToCache (decoded, key);
+    image = decoded;
     return true;
 }
 
@@ -56,31 +54,11 @@ FileAccessHelpers::ImageBlock FileAccessHelpers::readImage (juce::InputStream& s
     if (stream.readIntoMemoryBlock (bytes, (ssize_t) size) != (size_t) size)
         return ImageBlock::truncated;
 
-    // Bins hold PNG images; other formats are not decoded, so that only one decoder sees bin data.
-    juce::PNGImageFormat png;
-    juce::MemoryInputStream pngStream (bytes, false);
-    if (! hasAcceptableImageSize (bytes.getData(), bytes.getSize()) || ! png.canUnderstand (pngStream))
-        return ImageBlock::undecodable;
-
-    pngStream.setPosition (0);
-    auto decoded = png.decodeImage (pngStream);
+    auto decoded = PngImageDecoder::decode (bytes.getData(), bytes.getSize());
     if (! decoded.isValid())
         return ImageBlock::undecodable;
     image = decoded;
     return ImageBlock::decoded;
-}
-
-bool FileAccessHelpers::hasAcceptableImageSize (const void* data, size_t size)
-{
-    auto bytes = static_cast<const juce::uint8*> (data);
-    if (size < sizeof (pngSignature) || memcmp (bytes, pngSignature, sizeof (pngSignature)) != 0)
-        return true;
-    if (size < pngHeaderBytes)
-        return false;
-
-    const juce::int64 width = bigEndian32 (bytes + 16);
-    const juce::int64 height = bigEndian32 (bytes + 20);
-    return width <= maxImageSide && height <= maxImageSide && width * height <= maxImagePixels;
 }
 
 std::unique_ptr<juce::XmlElement> FileAccessHelpers::parseXml (const juce::String& text)

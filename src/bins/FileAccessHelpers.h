@@ -13,30 +13,21 @@ public:
     {
         absent,       // size 0 or less: no bytes follow, the image is left unchanged
         decoded,      // the bytes were read and decoded
-        undecodable,  // the bytes were read but are not an image that may be decoded
+        undecodable,  // the bytes were read but are not a PNG image that decodes within the size limits
         truncated     // the size claims more bytes than the stream holds; nothing was read past the size
     };
-
-    // Largest image, in pixels, that is decoded. An image header can claim any size; decoding allocates
-    // width x height x 4 bytes before looking at the pixel data.
-    static constexpr juce::int64 maxImagePixels = 4096 * 4096;
-    static constexpr juce::int64 maxImageSide = 16384;
 
     // Any thread. True when the file could be opened and is not empty; text then holds its whole
     // content (UTF-8 and UTF-16 byte order marks are honoured). False otherwise, text unchanged.
     static bool loadTextFromFile (const juce::String& path, juce::String& text);
 
-    // Any thread. Loads the image file through the image cache, so repeated loads of one path share the
-    // decoded image. True when a valid image results.
+    // Any thread. Loads a PNG image file through the image cache, so repeated loads of one path share
+    // the decoded image. True when a valid image results.
     static bool loadImageFromFile (const juce::String& path, juce::Image& image);
 
     // Any thread. Reads one image block (32-bit little-endian size, then that many bytes of a PNG file)
     // from the stream and decodes it into image.
     static ImageBlock readImage (juce::InputStream& stream, juce::Image& image);
-
-    // Any thread. False when the bytes start like a PNG file whose header claims more pixels than are
-    // decoded. Data that is not PNG passes.
-    static bool hasAcceptableImageSize (const void* data, size_t size);
 
     // Any thread. Parses an XML text; null when it does not parse or holds markup that the parser
     // cannot safely follow (too deep, document type declarations, markup it would never finish).

@@ -27,8 +27,17 @@ public:
                         int numChannelsToRead) override;
     using juce::AudioFormatReader::readMaxLevels;
 
+    // Streaming thread. Lets the system drop the pages that hold frames already copied out (a chunk
+    // read into a stream buffer), so that playing through a long sample does not keep the whole of
+    // it mapped in: only the preload and the buffers stay resident. The file's data stays in the
+    // page cache; a later read of those frames maps them in again.
+    void releaseFrames (juce::int64 startFrame, juce::int64 numFrames) const noexcept;
+
 private:
-    template <typename SampleType>
-    void scanMinAndMax (juce::int64 startSampleInFile, juce::int64 numSamples, juce::Range<float>* results,
-                        int numChannelsToRead) const noexcept;
+    // Bytes of mapped data converted at a time. Sample data may start at any byte of the file, so
+    // frames are copied to aligned memory before the converters load whole values from them.
+    static constexpr int scratchBytes = 4096;
+
+    // One frame as floats, one value per channel, from aligned memory.
+    void convertFrame (const void* frame, float* result) const noexcept;
 };

@@ -164,14 +164,20 @@ TEST_F (SampleBinTest, DamagedBinsAreReportedAsCorruptedWithoutTrustingTheirSize
 TEST_F (SampleBinTest, ImagesThatDoNotDecodeAreReportedAndTheReadGoesOn)
 {
     juce::MemoryBlock notPng ("GIF89a....", 10);
+    auto damagedPng = makePng (8, 8);
+    damagedPng[damagedPng.getSize() - 20] ^= 0x55;  // inside the image data: its checksum no longer matches
+    auto hugePng = makePng();
+    hugePng[16] = 0x7f;  // the header claims a width of about two billion pixels
+
     PackedBinBuilder builder;
-    builder.header().text ("[IMAGES]").integer (2).text ("broken").image (notPng).text ("fine").image (makePng());
-    builder.text ("[SAMPLES]").integer (0);
+    builder.header().text ("[IMAGES]").integer (4).text ("broken").image (notPng).text ("fine").image (makePng());
+    builder.text ("damaged").image (damagedPng).text ("huge").image (hugePng).text ("[SAMPLES]").integer (0);
     SampleBin bin;
-    EXPECT_EQ (readFully (builder, bin), juce::StringArray ("Can't load image broken"));
+    EXPECT_EQ (readFully (builder, bin), juce::StringArray ({ "Can't load image broken", "Can't load image damaged", "Can't load image huge" }));
     EXPECT_TRUE (bin.isReady());
     EXPECT_EQ (bin.getImages().count ("fine"), 1u);
     EXPECT_EQ (bin.getImages().count ("broken"), 0u);
+    EXPECT_EQ (bin.getImages().at ("fine").getPixelAt (0, 0), juce::Colours::orange);
 }
 
 TEST_F (SampleBinTest, HostileDocumentsAreRejectedWithoutRecursingIntoThem)
