@@ -78,7 +78,12 @@ bool markupIsAcceptable (const char* text, int maxDepth)
 
 std::unique_ptr<juce::XmlElement> PatternXml::parse (const juce::String& text)
 {
-    if (! markupIsAcceptable (text.toRawUTF8(), maxElementDepth))
+    // The XML parser steps through characters by their UTF-8 lead bytes and can run past the end of
+    // a text holding invalid sequences, which file bytes may well do.
+    const char* raw = text.toRawUTF8();
+    if (! juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)))
+        return nullptr;
+    if (! markupIsAcceptable (raw, maxElementDepth))
         return nullptr;
     return juce::XmlDocument::parse (text);
 }

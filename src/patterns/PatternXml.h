@@ -15,8 +15,8 @@ public:
     // The pattern tree is seven levels deep; anything far deeper is not one of our documents.
     static constexpr int maxElementDepth = 32;
 
-    // Any thread. Parses text as XML; null when it is not well-formed, nests deeper than
-    // maxElementDepth or carries a document type declaration (whose entities are never expanded).
+    // Any thread. Parses text as XML; null when it is not valid UTF-8, not well-formed, nests deeper
+    // than maxElementDepth or carries a document type declaration (whose entities are never expanded).
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
     // Any thread. Loads a whole file as text; false when it cannot be opened, read, or is too large.

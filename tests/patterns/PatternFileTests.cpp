@@ -398,3 +398,11 @@ TEST (PatternExchange, wrongFilesAreRefused)
     EXPECT_FALSE (PatternExchangeFile::importPart (folder.child ("none.pxc"), target, errors));
     EXPECT_EQ (errors.messages, juce::StringArray ("Could not parse ptn file"));
 }
+
+TEST (PatternXmlParse, textThatIsNotUtf8IsRefused)
+{
+    // The XML parser would step past the end of these bytes.
+    const char bytes[] = "<PatternExport Type=\"Part\"><Part name=\"\xff\xff\xff\xff\"/></Patt\xff";
+    EXPECT_EQ (PatternXml::parse (juce::String::fromUTF8 (bytes, (int) sizeof (bytes) - 1)), nullptr);
+    EXPECT_NE (PatternXml::parse ("<Patterns name=\"\u00e9\"/>"), nullptr);
+}
