@@ -78,7 +78,7 @@ void InstrumentLibrary::scanLibraryFolder (const juce::File& libraryFolder, Erro
     if (! libraryFolder.isDirectory())
         return;
 
-    for (auto& file : libraryFolder.findChildFiles (juce::File::findFiles, true, "*.bin"))
+    for (auto& file : libraryFolder.findChildFiles (juce::File::findFiles, true, "*.bin", juce::File::FollowSymlinks::noCycles))
     {
         SampleBin bin;
         Instrument instrument;
@@ -86,7 +86,7 @@ void InstrumentLibrary::scanLibraryFolder (const juce::File& libraryFolder, Erro
             addAvailableInstrumentBin (instrument, errors);
     }
 
-    for (auto& folder : libraryFolder.findChildFiles (juce::File::findDirectories, true, "BIN_*"))
+    for (auto& folder : libraryFolder.findChildFiles (juce::File::findDirectories, true, "BIN_*", juce::File::FollowSymlinks::noCycles))
     {
         SampleBin bin;
         Instrument instrument;

@@ -387,7 +387,7 @@ void SampleBin::readFolderImages (ErrorInfo& errors)
     if (! imagesFolder.isDirectory())
         return;
 
-    for (auto& file : imagesFolder.findChildFiles (juce::File::findFiles, true, "*.png"))
+    for (auto& file : imagesFolder.findChildFiles (juce::File::findFiles, true, "*.png", juce::File::FollowSymlinks::noCycles))
     {
         auto imageName = nameBefore (file, ".png");
         juce::Image image;
@@ -409,7 +409,7 @@ void SampleBin::readFolderSamples (const juce::String& path, ErrorInfo& errors)
         return;
     }
 
-    for (auto& file : samplesFolder.findChildFiles (juce::File::findFiles, true, "*.aif*"))
+    for (auto& file : samplesFolder.findChildFiles (juce::File::findFiles, true, "*.aif*", juce::File::FollowSymlinks::noCycles))
     {
         auto sampleName = nameBefore (file, ".aif");
         std::unique_ptr<juce::AudioFormatReader> reader;

@@ -36,7 +36,7 @@ std::map<juce::String, juce::MemoryBlock> loadImageFiles (const juce::File& fold
     if (! imagesFolder.isDirectory())
         return images;
 
-    auto files = imagesFolder.findChildFiles (juce::File::findFiles, true, "*.png");
+    auto files = imagesFolder.findChildFiles (juce::File::findFiles, true, "*.png", juce::File::FollowSymlinks::noCycles);
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) { return a.getFullPathName() < b.getFullPathName(); });
     for (auto& file : files)
     {

@@ -39,6 +39,7 @@ TEST_F (InstrumentLibraryScanTest, ListsPackedBinsBeforeStarredFoldersAndLeavesO
     library.getChildFile ("junk.bin").replaceWithText ("not a bin at all");
     library.getChildFile ("BIN_Broken").createDirectory();
     library.getChildFile ("NotABin").createDirectory();
+    ASSERT_TRUE (library.createSymbolicLink (library.getChildFile ("deep/loop"), true));  // a folder cycle
 
     InstrumentLibrary instruments;
     ErrorInfo errors;
