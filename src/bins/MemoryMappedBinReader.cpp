@@ -93,11 +93,13 @@ void MemoryMappedBinReader::releaseFrames (juce::int64 startFrame, juce::int64 n
     if (map == nullptr || numFrames <= 0 || ! mappedSection.contains (frames))
         return;
 
-    // Only whole pages inside the frames: a page shared with frames still to come stays.
+    // Frames are released in playing order: a page shared with earlier frames goes too (those were
+    // copied out before), a page shared with frames still to come stays.
     const auto page = (juce::uint64) sysconf (_SC_PAGESIZE);
     const auto first = (juce::uint64) (juce::pointer_sized_uint) sampleToPointer (frames.getStart());
     const auto end = first + (juce::uint64) (numFrames * bytesPerFrame);
-    const auto alignedFirst = (first + page - 1) / page * page;
+    const auto mapStart = (juce::uint64) (juce::pointer_sized_uint) map->getData();
+    const auto alignedFirst = juce::jmax (mapStart + page - 1, first) / page * page;
     const auto alignedEnd = end / page * page;
     if (alignedEnd > alignedFirst)
         madvise ((void*) (juce::pointer_sized_uint) alignedFirst, (size_t) (alignedEnd - alignedFirst), MADV_DONTNEED);

@@ -197,6 +197,11 @@ Voice::Voice (DataContainer* container, juce::ThreadPool* streamingPool, const S
 {
 }
 
+Voice::~Voice()
+{
+    releaseStreamBuffers();
+}
+
 bool Voice::canPlaySound (juce::SynthesiserSound* candidate)
 {
     return dynamic_cast<Sound*> (candidate) != nullptr;

@@ -53,6 +53,10 @@ public:
     explicit Voice (DataContainer* container, juce::ThreadPool* streamingPool = nullptr,
                     const StreamBufferList* streamBufferList = nullptr);
 
+    // Message thread (under the sampler's lock). A voice removed while it plays gives its stream
+    // buffers back, so the pool never loses them.
+    ~Voice() override;
+
     bool canPlaySound (juce::SynthesiserSound*) override;
 
     // Audio thread. Builds all per-note state; the wheel position is not used (the sampler applies
