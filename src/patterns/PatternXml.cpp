@@ -6,11 +6,13 @@
 namespace
 {
 // Scans the markup before it is handed to the XML parser, whose recursion follows the nesting and
-// whose entity expansion reads the document type declaration. Returns false for a declaration or
-// for nesting deeper than the limit; anything else is left for the parser to judge.
+// whose entity expansion reads the document type declaration. Returns false for a declaration, a
+// processing instruction after the root began, or nesting deeper than the limit; anything else is
+// left for the parser to judge.
 bool markupIsAcceptable (const char* text, int maxDepth)
 {
     int depth = 0;
+    bool seenElement = false;
     const char* p = text;
     auto skipPast = [&p] (const char* terminator) {
         const char* found = std::strstr (p, terminator);
@@ -40,6 +42,10 @@ bool markupIsAcceptable (const char* text, int maxDepth)
         }
         else if (p[1] == '?')
         {
+            // Only the XML declaration before the root: the parser loops forever on a processing
+            // instruction followed by text inside an element.
+            if (seenElement)
+                return false;
             p += 2;
             skipPast ("?>");
         }
@@ -68,6 +74,7 @@ bool markupIsAcceptable (const char* text, int maxDepth)
             }
             if (*p == '>')
                 ++p;
+            seenElement = true;
             if (previous != '/' && ++depth > maxDepth)
                 return false;
         }

@@ -406,3 +406,10 @@ TEST (PatternXmlParse, textThatIsNotUtf8IsRefused)
     EXPECT_EQ (PatternXml::parse (juce::String::fromUTF8 (bytes, (int) sizeof (bytes) - 1)), nullptr);
     EXPECT_NE (PatternXml::parse ("<Patterns name=\"\u00e9\"/>"), nullptr);
 }
+
+TEST (PatternXmlParse, processingInstructionsInsideTheDocumentAreRefused)
+{
+    // The XML parser never returns from a processing instruction followed by text in an element.
+    EXPECT_EQ (PatternXml::parse ("<Patterns><?x?>text</Patterns>"), nullptr);
+    EXPECT_NE (PatternXml::parse ("<?xml version=\"1.0\"?>\r\n<Patterns><Genre/></Patterns>"), nullptr);
+}
