@@ -1,3 +1,6 @@
+#include "demo/DemoInstruments.h"
+#include "processor/PluginProcessor.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
@@ -27,15 +30,8 @@ RunResult run (const juce::StringArray& command)
     return result;
 }
 
-// Runs the independent host on the bundle and reads back the WAV it wrote.
-std::unique_ptr<juce::AudioBuffer<float>> renderInHost (int blockSize, const juce::File& events, const juce::File& wav)
+std::unique_ptr<juce::AudioBuffer<float>> readWav (const juce::File& wav)
 {
-    juce::StringArray command { "/usr/bin/env", "LV2_PATH=" + lv2Folder.getFullPathName(), QUORVANE_LV2RENDER,
-                                "-b", juce::String (blockSize), "-r", "48000", QUORVANE_LV2_URI,
-                                events.getFullPathName(), wav.getFullPathName() };
-    auto result = run (command);
-    EXPECT_EQ (result.exitCode, 0) << result.output;
-
     juce::WavAudioFormat format;
     std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (wav.createInputStream().release(), true));
     if (reader == nullptr)
@@ -43,6 +39,20 @@ std::unique_ptr<juce::AudioBuffer<float>> renderInHost (int blockSize, const juc
     auto buffer = std::make_unique<juce::AudioBuffer<float>> ((int) reader->numChannels, (int) reader->lengthInSamples);
     reader->read (buffer.get(), 0, (int) reader->lengthInSamples, 0, true, true);
     return buffer;
+}
+
+// Runs the independent host on the bundles in bundleParent and reads back the WAV it wrote.
+std::unique_ptr<juce::AudioBuffer<float>> renderInHost (int blockSize, const juce::File& events, const juce::File& wav,
+                                                        const juce::StringArray& extraOptions = {},
+                                                        const juce::File& bundleParent = lv2Folder)
+{
+    juce::StringArray command { "/usr/bin/env", "LV2_PATH=" + bundleParent.getFullPathName(), QUORVANE_LV2RENDER,
+                                "-b", juce::String (blockSize), "-r", "48000" };
+    command.addArray (extraOptions);
+    command.addArray ({ QUORVANE_LV2_URI, events.getFullPathName(), wav.getFullPathName() });
+    auto result = run (command);
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    return readWav (wav);
 }
 } // namespace
 
@@ -117,5 +127,62 @@ TEST (LV2Host, rendersSixteenSilentOutputsWithoutAnInstrumentAtEveryBlockSize)
         for (int channel = 0; channel < buffer->getNumChannels(); ++channel)
             EXPECT_EQ (buffer->getMagnitude (channel, 0, buffer->getNumSamples()), 0.0f) << "channel " << channel;
     }
+    folder.deleteRecursively();
+}
+
+// The demo instrument restored by the host from a state the plug-in saved, playing the demo song, sounds
+// exactly like quorvane-render's offline rendering of the same instrument, patch, notes and block size.
+TEST (LV2Host, restoredDemoInstrumentRendersLikeTheCommandLineRenderer)
+{
+    if (juce::String (QUORVANE_LV2RENDER).isEmpty())
+        GTEST_SKIP() << "LV2 host test skipped: " << QUORVANE_LV2RENDER_SKIP_REASON;
+
+    auto folder = juce::File::createTempFile ("quorvane-host-demo");
+    folder.createDirectory();
+    auto library = folder.getChildFile ("QuorvaneBins");  // beside the bundle: the plug-in's own library
+    ErrorInfo errors;
+    ASSERT_TRUE (DemoInstruments::writeAll (library, errors)) << errors.messages.joinIntoString ("\n");
+    auto song = folder.getChildFile ("song.mid");
+    ASSERT_TRUE (DemoInstruments::writeDemoSong (song, errors));
+    ASSERT_TRUE (bundle.copyDirectoryTo (folder.getChildFile ("Quorvane.lv2")));
+
+    juce::MemoryBlock state;
+    {
+        SimpleSamplerComponentAudioProcessor processor ({ {}, {}, library });
+        ASSERT_TRUE (processor.loadInstrument (DemoInstruments::keysName, errors));
+        processor.setPatch (0, errors);
+        ASSERT_FALSE (errors.error) << errors.messages.joinIntoString ("\n");
+        processor.getStateInformation (state);
+    }
+    auto stateFile = folder.getChildFile ("state.ttl");
+    stateFile.replaceWithText ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                               "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                               "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n"
+                               "<>\n\ta pset:Preset ;\n\tlv2:appliesTo <" QUORVANE_LV2_URI "> ;\n"
+                               "\tstate:state [\n\t\t<" QUORVANE_LV2_URI ":StateString> \""
+                               + state.toBase64Encoding() + "\"\n\t] .\n");
+
+    constexpr int blockSize = 512;
+    auto hosted = renderInHost (blockSize, song, folder.getChildFile ("host.wav"),
+                                { "-l", stateFile.getFullPathName() }, folder);
+    auto rendered = folder.getChildFile ("render.wav");
+    auto result = run ({ QUORVANE_RENDER, "--bins", library.getFullPathName(), "--instrument", DemoInstruments::keysName,
+                         "--midi", song.getFullPathName(), "--out", rendered.getFullPathName(), "--buses", "all",
+                         "--block", juce::String (blockSize), "--rate", "48000" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    auto offline = readWav (rendered);
+    ASSERT_NE (hosted, nullptr);
+    ASSERT_NE (offline, nullptr);
+    ASSERT_EQ (hosted->getNumChannels(), 16);
+    ASSERT_EQ (offline->getNumChannels(), 16);
+
+    const int length = juce::jmin (hosted->getNumSamples(), offline->getNumSamples());
+    ASSERT_GT (length, 48000 * 15);
+    EXPECT_GT (hosted->getMagnitude (0, 0, length), 0.1f);
+    int differing = 0;
+    for (int channel = 0; channel < 16; ++channel)
+        for (int i = 0; i < length; ++i)
+            differing += hosted->getSample (channel, i) != offline->getSample (channel, i) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
     folder.deleteRecursively();
 }
