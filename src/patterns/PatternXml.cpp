@@ -6,13 +6,27 @@
 namespace
 {
 // Scans the markup before it is handed to the XML parser, whose recursion follows the nesting and
-// whose entity expansion reads the document type declaration. Returns false for a declaration, a
-// processing instruction after the root began, or nesting deeper than the limit; anything else is
-// left for the parser to judge.
+// whose entity expansion reads the document type declaration. Returns false for a document type
+// declaration, a processing instruction other than the leading XML declaration, or nesting deeper
+// than the limit; anything else is left for the parser to judge.
 bool markupIsAcceptable (const char* text, int maxDepth)
 {
+    // Only a leading XML declaration may open with "<?": the parser loops forever on a processing
+    // instruction followed by text inside an element, wherever its own tokenising finds one.
+    const char* body = text;
+    if (std::strncmp (body, "\xef\xbb\xbf", 3) == 0)
+        body += 3;
+    while (*body == ' ' || *body == '\t' || *body == '\r' || *body == '\n')
+        ++body;
+    if (std::strncmp (body, "<?", 2) == 0)
+    {
+        const char* declarationEnd = std::strstr (body + 2, "?>");
+        body = declarationEnd != nullptr ? declarationEnd + 2 : body + std::strlen (body);
+    }
+    if (std::strstr (body, "<?") != nullptr)
+        return false;
+
     int depth = 0;
-    bool seenElement = false;
     const char* p = text;
     auto skipPast = [&p] (const char* terminator) {
         const char* found = std::strstr (p, terminator);
@@ -42,10 +56,6 @@ bool markupIsAcceptable (const char* text, int maxDepth)
         }
         else if (p[1] == '?')
         {
-            // Only the XML declaration before the root: the parser loops forever on a processing
-            // instruction followed by text inside an element.
-            if (seenElement)
-                return false;
             p += 2;
             skipPast ("?>");
         }
@@ -74,7 +84,6 @@ bool markupIsAcceptable (const char* text, int maxDepth)
             }
             if (*p == '>')
                 ++p;
-            seenElement = true;
             if (previous != '/' && ++depth > maxDepth)
                 return false;
         }

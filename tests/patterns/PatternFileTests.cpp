@@ -411,5 +411,6 @@ TEST (PatternXmlParse, processingInstructionsInsideTheDocumentAreRefused)
 {
     // The XML parser never returns from a processing instruction followed by text in an element.
     EXPECT_EQ (PatternXml::parse ("<Patterns><?x?>text</Patterns>"), nullptr);
+    EXPECT_EQ (PatternXml::parse ("<Patterns><Genre a=\"1\" b<?x?>=\"2\">text</Genre></Patterns>"), nullptr);
     EXPECT_NE (PatternXml::parse ("<?xml version=\"1.0\"?>\r\n<Patterns><Genre/></Patterns>"), nullptr);
 }
