@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -91,8 +92,34 @@ inline bool markupIsAcceptable (const char* text, int maxDepth)
     return true;
 }
 
+// True when every numeric character reference ("&#...;" or "&#x...;") is complete and names a
+// character between 1 and 0x10ffff. JUCE's parser steps past the end of the text after an unfinished
+// hexadecimal reference, and out-of-range references would put invalid characters into strings.
+inline bool characterReferencesAreSafe (const char* text)
+{
+    for (const char* p = std::strstr (text, "&#"); p != nullptr; p = std::strstr (p, "&#"))
+    {
+        p += 2;
+        const bool hex = (*p == 'x' || *p == 'X');
+        if (hex)
+            ++p;
+        int64_t value = 0;
+        int digits = 0;
+        for (; hex ? std::isxdigit ((unsigned char) *p) != 0 : (*p >= '0' && *p <= '9'); ++p, ++digits)
+        {
+            const int digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p);
+            value = value * (hex ? 16 : 10) + digit;
+            if (value > 0x10ffff)
+                return false;
+        }
+        if (digits == 0 || *p != ';' || value == 0)
+            return false;
+    }
+    return true;
+}
+
 // Parses document text into its root element, or null when it is not well-formed XML or is refused
-// by markupIsAcceptable. Text whose bytes are not valid UTF-8 (a document written in a single-byte
+// by markupIsAcceptable or characterReferencesAreSafe. Text whose bytes are not valid UTF-8 (a document written in a single-byte
 // code page, or a damaged one) is first read as Windows-1252: JUCE's XML parser steps over UTF-8
 // sequences without checking for the end of the text and would read past it.
 inline std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
@@ -100,7 +127,7 @@ inline std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text
     // Counted as bytes: JUCE's own count decodes the text and has the same blind spot.
     const auto* bytes = text.toRawUTF8();
     const auto numBytes = static_cast<int> (std::strlen (bytes));
-    if (! markupIsAcceptable (bytes, maxElementDepth))
+    if (! markupIsAcceptable (bytes, maxElementDepth) || ! characterReferencesAreSafe (bytes))
         return nullptr;
     if (juce::CharPointer_UTF8::isValidString (bytes, numBytes))
         return juce::parseXML (text);

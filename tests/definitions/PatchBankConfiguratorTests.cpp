@@ -191,6 +191,8 @@ TEST (SetupDocumentFile, FileLevelMessagesCarryNoCode)
         "<!DOCTYPE i [<!ENTITY a \"x\"><!ENTITY b \"&a;&a;\">]><Instrument version=\"&b;\"/>",
         "<Instrument><Infos> <?pi?>text</Infos></Instrument>",  // the parser would never return
         "<Instrument><Sounds><Sound name=\"a\"<?pi?>\n/></Sounds></Instrument>",
+        "<Instrument>&#x",  // the parser would read past the end of the text
+        "<Instrument name=\"&#x110000;\"/>", "<Instrument name=\"&#0;\"/>", "<Instrument>&#x41</Instrument>",
     };
     for (auto& text : refused)
     {
@@ -201,7 +203,7 @@ TEST (SetupDocumentFile, FileLevelMessagesCarryNoCode)
     ErrorInfo nested;
     EXPECT_NE (PatchBankConfigurator::parseSetupDocument (
                    "<?xml version=\"1.0\"?><!-- <a><a> --><Instrument><Infos><Licence><Line><![CDATA[<b><b>]]>"
-                   "<b a=\"/>\">x</b></Line></Licence></Infos><Sounds/></Instrument>", nested), nullptr);
+                   "<b a=\"/>\">x&#x41;&#66;</b></Line></Licence></Infos><Sounds/></Instrument>", nested), nullptr);
     EXPECT_FALSE (nested.error);
 
     ErrorInfo none;
