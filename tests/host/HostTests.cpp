@@ -130,41 +130,75 @@ TEST (LV2Host, rendersSixteenSilentOutputsWithoutAnInstrumentAtEveryBlockSize)
     folder.deleteRecursively();
 }
 
+namespace
+{
+// A folder holding a copy of the bundle with the demo instruments beside it as the plug-in's own
+// library, the demo song, and state documents that name a demo instrument and patch.
+class HostedDemo : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::String (QUORVANE_LV2RENDER).isEmpty())
+            GTEST_SKIP() << "LV2 host test skipped: " << QUORVANE_LV2RENDER_SKIP_REASON;
+
+        folder.createDirectory();
+        ErrorInfo errors;
+        ASSERT_TRUE (DemoInstruments::writeAll (library, errors)) << errors.messages.joinIntoString ("\n");
+        ASSERT_TRUE (DemoInstruments::writeDemoSong (song, errors));
+        ASSERT_TRUE (bundle.copyDirectoryTo (folder.getChildFile ("Quorvane.lv2")));
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    // A state file for the host that names the instrument and patch, saved by the plug-in itself.
+    juce::File writeState (const juce::String& instrument, int patch)
+    {
+        juce::MemoryBlock state;
+        ErrorInfo errors;
+        SimpleSamplerComponentAudioProcessor processor ({ {}, {}, library });
+        EXPECT_TRUE (processor.loadInstrument (instrument, errors));
+        processor.setPatch (patch, errors);
+        EXPECT_FALSE (errors.error) << errors.messages.joinIntoString ("\n");
+        processor.getStateInformation (state);
+
+        auto file = folder.getChildFile (instrument.removeCharacters ("* ") + juce::String (patch) + ".ttl");
+        file.replaceWithText ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                              "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                              "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n"
+                              "<>\n\ta pset:Preset ;\n\tlv2:appliesTo <" QUORVANE_LV2_URI "> ;\n"
+                              "\tstate:state [\n\t\t<" QUORVANE_LV2_URI ":StateString> \""
+                              + state.toBase64Encoding() + "\"\n\t] .\n");
+        return file;
+    }
+
+    std::unique_ptr<juce::AudioBuffer<float>> host (int blockSize, const juce::File& events, const juce::String& wavName,
+                                                    const juce::StringArray& options)
+    {
+        return renderInHost (blockSize, events, folder.getChildFile (wavName), options, folder);
+    }
+
+    static int countDifferences (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int length)
+    {
+        int differing = 0;
+        for (int channel = 0; channel < juce::jmin (a.getNumChannels(), b.getNumChannels()); ++channel)
+            for (int i = 0; i < length; ++i)
+                differing += a.getSample (channel, i) != b.getSample (channel, i) ? 1 : 0;
+        return differing;
+    }
+
+    juce::File folder { juce::File::createTempFile ("quorvane-host-demo") };
+    juce::File library { folder.getChildFile ("QuorvaneBins") };  // beside the bundle: the plug-in's own library
+    juce::File song { folder.getChildFile ("song.mid") };
+};
+} // namespace
+
 // The demo instrument restored by the host from a state the plug-in saved, playing the demo song, sounds
 // exactly like quorvane-render's offline rendering of the same instrument, patch, notes and block size.
-TEST (LV2Host, restoredDemoInstrumentRendersLikeTheCommandLineRenderer)
+TEST_F (HostedDemo, restoredInstrumentRendersLikeTheCommandLineRenderer)
 {
-    if (juce::String (QUORVANE_LV2RENDER).isEmpty())
-        GTEST_SKIP() << "LV2 host test skipped: " << QUORVANE_LV2RENDER_SKIP_REASON;
-
-    auto folder = juce::File::createTempFile ("quorvane-host-demo");
-    folder.createDirectory();
-    auto library = folder.getChildFile ("QuorvaneBins");  // beside the bundle: the plug-in's own library
-    ErrorInfo errors;
-    ASSERT_TRUE (DemoInstruments::writeAll (library, errors)) << errors.messages.joinIntoString ("\n");
-    auto song = folder.getChildFile ("song.mid");
-    ASSERT_TRUE (DemoInstruments::writeDemoSong (song, errors));
-    ASSERT_TRUE (bundle.copyDirectoryTo (folder.getChildFile ("Quorvane.lv2")));
-
-    juce::MemoryBlock state;
-    {
-        SimpleSamplerComponentAudioProcessor processor ({ {}, {}, library });
-        ASSERT_TRUE (processor.loadInstrument (DemoInstruments::keysName, errors));
-        processor.setPatch (0, errors);
-        ASSERT_FALSE (errors.error) << errors.messages.joinIntoString ("\n");
-        processor.getStateInformation (state);
-    }
-    auto stateFile = folder.getChildFile ("state.ttl");
-    stateFile.replaceWithText ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
-                               "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
-                               "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n"
-                               "<>\n\ta pset:Preset ;\n\tlv2:appliesTo <" QUORVANE_LV2_URI "> ;\n"
-                               "\tstate:state [\n\t\t<" QUORVANE_LV2_URI ":StateString> \""
-                               + state.toBase64Encoding() + "\"\n\t] .\n");
-
     constexpr int blockSize = 512;
-    auto hosted = renderInHost (blockSize, song, folder.getChildFile ("host.wav"),
-                                { "-l", stateFile.getFullPathName() }, folder);
+    auto hosted = host (blockSize, song, "host.wav", { "-l", writeState (DemoInstruments::keysName, 0).getFullPathName() });
     auto rendered = folder.getChildFile ("render.wav");
     auto result = run ({ QUORVANE_RENDER, "--bins", library.getFullPathName(), "--instrument", DemoInstruments::keysName,
                          "--midi", song.getFullPathName(), "--out", rendered.getFullPathName(), "--buses", "all",
@@ -179,10 +213,69 @@ TEST (LV2Host, restoredDemoInstrumentRendersLikeTheCommandLineRenderer)
     const int length = juce::jmin (hosted->getNumSamples(), offline->getNumSamples());
     ASSERT_GT (length, 48000 * 15);
     EXPECT_GT (hosted->getMagnitude (0, 0, length), 0.1f);
-    int differing = 0;
-    for (int channel = 0; channel < 16; ++channel)
-        for (int i = 0; i < length; ++i)
-            differing += hosted->getSample (channel, i) != offline->getSample (channel, i) ? 1 : 0;
-    EXPECT_EQ (differing, 0);
-    folder.deleteRecursively();
+    EXPECT_EQ (countDifferences (*hosted, *offline, length), 0);
+}
+
+// Parameters changed in the host are saved with the state; a new host process restoring that state
+// renders the same audio bit for bit. (The parameters chosen are ones that patch activation does not
+// take from the patch: restoring re-activates the patch, which resets the patch-derived ones.)
+TEST_F (HostedDemo, stateSavedByTheHostRestoresBitIdentically)
+{
+    auto savedFolder = folder.getChildFile ("saved");
+    auto first = host (256, song, "first.wav",
+                       { "-l", writeState ("*Demo Keys", 1).getFullPathName(), "-P", QUORVANE_LV2_URI ":veloCurve=2",
+                         "-P", QUORVANE_LV2_URI ":kg0OutputBus=3", "-s", savedFolder.getFullPathName() });
+    auto second = host (256, song, "second.wav", { "-l", savedFolder.getChildFile ("state.ttl").getFullPathName() });
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    const int length = juce::jmin (first->getNumSamples(), second->getNumSamples());
+    EXPECT_GT (first->getMagnitude (0, 0, length), 0.05f);
+    EXPECT_EQ (countDifferences (*first, *second, length), 0);
+}
+
+// Host block sizes (including one that is not a power of two) and sample rates change nothing about
+// when notes start.
+TEST_F (HostedDemo, notesStartOnTheirSampleAtEveryBlockSizeAndRate)
+{
+    auto state = writeState (DemoInstruments::drumsName, 0);
+    auto events = folder.getChildFile ("kicks.txt");
+    const double times[] = { 0.1, 0.6, 1.15, 1.7 };  // closed hat: noise from its first sample, short release
+    juce::String text;
+    for (auto t : times)
+        text << t << " on 1 42 110\n" << t + 0.1 << " off 1 42\n";
+    events.replaceWithText (text);
+
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        std::vector<int> reference;
+        for (int blockSize : { 32, 128, 1000, 4096 })
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (blockSize));
+            auto audio = renderInHost (blockSize, events, folder.getChildFile ("kicks.wav"),
+                                       { "-l", state.getFullPathName(), "-r", juce::String ((int) rate) }, folder);
+            ASSERT_NE (audio, nullptr);
+            std::vector<int> found;
+            int quiet = 4800;
+            for (int i = 0; i < audio->getNumSamples(); ++i)
+            {
+                float level = 0.0f;
+                for (int channel = 0; channel < audio->getNumChannels(); ++channel)
+                    level = juce::jmax (level, std::abs (audio->getSample (channel, i)));
+                if (level > 0.001f && quiet >= 4800)
+                    found.push_back (i);
+                quiet = level > 0.001f ? 0 : quiet + 1;
+            }
+            ASSERT_EQ (found.size(), std::size (times));
+            for (size_t n = 0; n < found.size(); ++n)
+            {
+                const auto due = (int) std::llround (times[n] * rate);
+                EXPECT_GE (found[n], due) << "note " << n;
+                EXPECT_LE (found[n], due + 8) << "note " << n;
+            }
+            if (reference.empty())
+                reference = found;
+            for (size_t n = 0; n < found.size(); ++n)
+                EXPECT_LE (std::abs (found[n] - reference[n]), 1) << "note " << n;
+        }
+    }
 }
