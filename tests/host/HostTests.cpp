@@ -1,3 +1,4 @@
+#include "bins/StreamingInstrument.h"
 #include "demo/DemoInstruments.h"
 #include "processor/PluginProcessor.h"
 
@@ -278,4 +279,29 @@ TEST_F (HostedDemo, notesStartOnTheirSampleAtEveryBlockSizeAndRate)
                 EXPECT_LE (std::abs (found[n] - reference[n]), 1) << "note " << n;
         }
     }
+}
+
+// Free-wheeling (offline) in the host: a patch that streams its long samples from disk renders exactly
+// like the same sounds loaded whole, so a bounce never has dropouts.
+TEST_F (HostedDemo, freeWheelingStreamingPatchRendersLikeTheWholeSamples)
+{
+    namespace streaming = quorvane::streaming;
+    const int frames = 60 * streaming::sampleRate;
+    std::vector<streaming::SampleSpec> samples { { "Left", 2, frames, 60 }, { "Mono", 1, frames, 62 },
+                                                 { "Right", 2, frames, 64 }, { "Short", 1, frames / 4, 66 } };
+    ErrorInfo errors;
+    ASSERT_TRUE (streaming::writeInstrument (library, "Streams", samples, {}, errors)) << errors.messages.joinIntoString ("\n");
+
+    auto events = folder.getChildFile ("long.txt");
+    events.replaceWithText ("0.0 on 1 60 100\n0.5 on 1 61 90\n1.0 on 1 62 100\n2.0 on 1 64 80\n3.0 on 1 66 100\n"
+                            "20.0 off 1 60\n25.0 off 1 61\n30.0 off 1 62\n40.0 off 1 64\n45.0 off 1 66\n");
+
+    auto streamed = host (4096, events, "streamed.wav", { "-F", "-l", writeState ("Streams", streaming::streamPatch).getFullPathName() });
+    auto whole = host (4096, events, "whole.wav", { "-F", "-l", writeState ("Streams", streaming::wholePatch).getFullPathName() });
+    ASSERT_NE (streamed, nullptr);
+    ASSERT_NE (whole, nullptr);
+    const int length = juce::jmin (streamed->getNumSamples(), whole->getNumSamples());
+    ASSERT_GT (length, 40 * 48000);
+    EXPECT_GT (whole->getMagnitude (0, 30 * 48000, 48000), 0.05f);
+    EXPECT_EQ (countDifferences (*streamed, *whole, length), 0);
 }
