@@ -2,6 +2,7 @@
 
 #include "RenderOptions.h"
 
+#include "processor/MidiFileInput.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -10,8 +11,6 @@
 
 namespace
 {
-constexpr juce::int64 maxMidiFileBytes = 64 * 1024 * 1024;
-
 // A host transport that is always playing at a fixed tempo and metre; the position follows the render.
 class RenderPlayHead : public juce::AudioPlayHead
 {
@@ -40,35 +39,6 @@ void printMessages (const juce::StringArray& messages)
 {
     for (auto& message : messages)
         std::cerr << message << std::endl;
-}
-
-// Reads the MIDI file into one time-ordered list of channel messages, timed in seconds.
-bool readMidi (const juce::File& file, juce::MidiMessageSequence& sequence, juce::String& error)
-{
-    if (! file.existsAsFile())
-    {
-        error = "cannot open MIDI file " + file.getFullPathName();
-        return false;
-    }
-    if (file.getSize() > maxMidiFileBytes)
-    {
-        error = "MIDI file is larger than 64 MB: " + file.getFullPathName();
-        return false;
-    }
-    juce::FileInputStream stream (file);
-    juce::MidiFile midi;
-    if (! stream.openedOk() || ! midi.readFrom (stream, true))
-    {
-        error = "not a standard MIDI file: " + file.getFullPathName();
-        return false;
-    }
-    midi.convertTimestampTicksToSeconds();
-    for (int t = 0; t < midi.getNumTracks(); ++t)
-        for (auto* event : *midi.getTrack (t))
-            if (! event->message.isMetaEvent() && ! event->message.isSysEx())
-                sequence.addEvent (event->message);
-    sequence.sort();
-    return true;
 }
 
 int patchIndexOf (const PatchBank& bank, const juce::String& patch)
@@ -150,7 +120,7 @@ int render (const RenderOptions& options)
 
     juce::MidiMessageSequence sequence;
     juce::String midiError;
-    if (! readMidi (options.midiFile, sequence, midiError))
+    if (! MidiFileInput::read (options.midiFile, sequence, midiError))
     {
         std::cerr << midiError << std::endl;
         return 2;
