@@ -34,11 +34,48 @@ inline juce::XmlElement* findChild (const juce::XmlElement& parent, juce::String
 // nested far deeper is refused before it can exhaust the stack.
 constexpr int maxElementDepth = 64;
 
-// True when the markup nests no deeper than maxDepth, declares no document type and holds no
-// processing instruction after the first element. Document types are refused because JUCE expands
-// their entities recursively and without bound. The scan is coarse
-// (it only has to bound what the parser will do): comments, CDATA sections and processing
-// instructions are skipped, quoted attribute values are stepped over.
+// Checks the reference that starts at p (on its "&") and moves p past it. A reference must be a
+// name or a character number closed by ";", the number between 1 and 0x10ffff. JUCE's parser reads
+// past the end of the text after an unfinished hexadecimal number, parses the text of an unknown
+// reference that starts with "<" as markup without bounds, and would put invalid characters into
+// strings for numbers out of range.
+inline bool skipReference (const char*& p)
+{
+    ++p;
+    if (*p == '#')
+    {
+        ++p;
+        const bool hex = (*p == 'x' || *p == 'X');
+        if (hex)
+            ++p;
+        int64_t value = 0;
+        int digits = 0;
+        for (; hex ? std::isxdigit ((unsigned char) *p) != 0 : (*p >= '0' && *p <= '9'); ++p, ++digits)
+        {
+            value = value * (hex ? 16 : 10) + juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) *p);
+            if (value > 0x10ffff)
+                return false;
+        }
+        if (digits == 0 || value == 0 || *p != ';')
+            return false;
+        ++p;
+        return true;
+    }
+
+    const char* nameStart = p;
+    while (std::isalnum ((unsigned char) *p) != 0 || *p == '_' || *p == ':' || *p == '.' || *p == '-')
+        ++p;
+    if (p == nameStart || *p != ';')
+        return false;
+    ++p;
+    return true;
+}
+
+// True when the markup is one that JUCE's parser handles safely: nested no deeper than maxDepth (it
+// recurses once per level), without a document type (whose entities it expands recursively and
+// without bound), without a processing instruction after the first element or a "<" inside a tag
+// (on either it can loop for ever), and with well-formed references only. The scan is coarse: it only
+// has to bound what the parser will do. Comments and CDATA sections are skipped.
 inline bool markupIsAcceptable (const char* text, int maxDepth)
 {
     int depth = 0;
@@ -49,16 +86,21 @@ inline bool markupIsAcceptable (const char* text, int maxDepth)
         p = found != nullptr ? found + std::strlen (terminator) : p + std::strlen (p);
     };
 
-    while ((p = std::strchr (p, '<')) != nullptr)
+    while (*p != 0)
     {
-        if (std::strncmp (p, "<!--", 4) == 0)
+        if (*p == '&')
+        {
+            if (! skipReference (p))
+                return false;
+        }
+        else if (*p != '<')
+            ++p;
+        else if (std::strncmp (p, "<!--", 4) == 0)
             skipPast ("-->");
         else if (std::strncmp (p, "<![CDATA[", 9) == 0)
             skipPast ("]]>");
         else if (p[1] == '?')
         {
-            // Before the root only: inside an element JUCE's parser loops for ever on a processing
-            // instruction followed by text.
             if (sawElement)
                 return false;
             skipPast ("?>");
@@ -74,15 +116,23 @@ inline bool markupIsAcceptable (const char* text, int maxDepth)
         {
             char quote = 0;
             char previous = 0;
-            for (++p; *p != 0 && (quote != 0 || *p != '>'); ++p)
+            ++p;
+            while (*p != 0 && (quote != 0 || *p != '>'))
             {
                 if (*p == '<')
-                    return false;  // not allowed in a tag, quoted or not; JUCE's parser may never return
+                    return false;
+                if (*p == '&')
+                {
+                    if (! skipReference (p))
+                        return false;
+                    previous = ';';
+                    continue;
+                }
                 if (quote != 0 && *p == quote)
                     quote = 0;
                 else if (quote == 0 && (*p == '"' || *p == '\''))
                     quote = *p;
-                previous = *p;
+                previous = *p++;
             }
             sawElement = true;
             if (previous != '/' && ++depth > maxDepth)
@@ -92,34 +142,8 @@ inline bool markupIsAcceptable (const char* text, int maxDepth)
     return true;
 }
 
-// True when every numeric character reference ("&#...;" or "&#x...;") is complete and names a
-// character between 1 and 0x10ffff. JUCE's parser steps past the end of the text after an unfinished
-// hexadecimal reference, and out-of-range references would put invalid characters into strings.
-inline bool characterReferencesAreSafe (const char* text)
-{
-    for (const char* p = std::strstr (text, "&#"); p != nullptr; p = std::strstr (p, "&#"))
-    {
-        p += 2;
-        const bool hex = (*p == 'x' || *p == 'X');
-        if (hex)
-            ++p;
-        int64_t value = 0;
-        int digits = 0;
-        for (; hex ? std::isxdigit ((unsigned char) *p) != 0 : (*p >= '0' && *p <= '9'); ++p, ++digits)
-        {
-            const int digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p);
-            value = value * (hex ? 16 : 10) + digit;
-            if (value > 0x10ffff)
-                return false;
-        }
-        if (digits == 0 || *p != ';' || value == 0)
-            return false;
-    }
-    return true;
-}
-
 // Parses document text into its root element, or null when it is not well-formed XML or is refused
-// by markupIsAcceptable or characterReferencesAreSafe. Text whose bytes are not valid UTF-8 (a document written in a single-byte
+// by markupIsAcceptable. Text whose bytes are not valid UTF-8 (a document written in a single-byte
 // code page, or a damaged one) is first read as Windows-1252: JUCE's XML parser steps over UTF-8
 // sequences without checking for the end of the text and would read past it.
 inline std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
@@ -127,7 +151,7 @@ inline std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text
     // Counted as bytes: JUCE's own count decodes the text and has the same blind spot.
     const auto* bytes = text.toRawUTF8();
     const auto numBytes = static_cast<int> (std::strlen (bytes));
-    if (! markupIsAcceptable (bytes, maxElementDepth) || ! characterReferencesAreSafe (bytes))
+    if (! markupIsAcceptable (bytes, maxElementDepth))
         return nullptr;
     if (juce::CharPointer_UTF8::isValidString (bytes, numBytes))
         return juce::parseXML (text);

@@ -193,6 +193,7 @@ TEST (SetupDocumentFile, FileLevelMessagesCarryNoCode)
         "<Instrument><Sounds><Sound name=\"a\"<?pi?>\n/></Sounds></Instrument>",
         "<Instrument>&#x",  // the parser would read past the end of the text
         "<Instrument name=\"&#x110000;\"/>", "<Instrument name=\"&#0;\"/>", "<Instrument>&#x41</Instrument>",
+        "<Instrument>a & b</Instrument>", "<Instrument>&<a x=\"1\">;</Instrument>",  // unknown text parsed as markup
     };
     for (auto& text : refused)
     {
@@ -203,7 +204,8 @@ TEST (SetupDocumentFile, FileLevelMessagesCarryNoCode)
     ErrorInfo nested;
     EXPECT_NE (PatchBankConfigurator::parseSetupDocument (
                    "<?xml version=\"1.0\"?><!-- <a><a> --><Instrument><Infos><Licence><Line><![CDATA[<b><b>]]>"
-                   "<b a=\"/>\">x&#x41;&#66;</b></Line></Licence></Infos><Sounds/></Instrument>", nested), nullptr);
+                   "<b a=\"/>&amp;\">x&#x41;&#66;&lt;</b></Line></Licence></Infos><Sounds/></Instrument><!-- a & b -->",
+                   nested), nullptr);
     EXPECT_FALSE (nested.error);
 
     ErrorInfo none;
