@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -232,8 +233,14 @@ void SimpleSamplerComponentAudioProcessor::getStateInformation (juce::MemoryBloc
     copyXmlToBinary (state, destData);
 
     // Saving the host's project is also when an edited pattern tree goes back to its file.
-    if (auto* patterns = dataContainer->patterns.get(); patterns != nullptr && patterns->needsSaving() && ! dataContainer->startupErrors.error)
-        patterns->save();
+    auto* patterns = dataContainer->patterns.get();
+    if (patterns == nullptr || ! patterns->needsSaving() || dataContainer->startupErrors.error)
+        return;
+    // Saving clears the tree's change flags, which the pattern player reads: keep it out meanwhile.
+    std::optional<PatternPlayData::ScopedTreeEdit> keepPlayerOut;
+    if (auto* player = dataContainer->patternPlayData.get())
+        keepPlayerOut.emplace (*player);
+    patterns->save();
 }
 
 void SimpleSamplerComponentAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

@@ -100,8 +100,8 @@ TEST (ConcurrencyStress, patternEditsAndSavesWhileThePatternPlayerRuns)
             else if (variants.size() > 1)
                 variants.pop_back();
             patterns.modified = true;
+            EXPECT_TRUE (patterns.save());  // saving clears change flags that the player reads
         }
-        EXPECT_TRUE (patterns.save());
         demo.data().keyMap.build();
         waitForBlocks (audio, 6);
 
