@@ -4,6 +4,9 @@
 class AHDSREnvelopeDefinition
 {
 public:
+    AHDSREnvelopeDefinition() = default;
+    AHDSREnvelopeDefinition (const AHDSREnvelopeDefinition&) = default;
+    AHDSREnvelopeDefinition& operator= (const AHDSREnvelopeDefinition&) = default;
     virtual ~AHDSREnvelopeDefinition() = default;
 
     float offsetTime = 0.0f;
