@@ -3,6 +3,7 @@
 #include "bins/LoadSamplesTask.h"
 #include "bins/SampleBin.h"
 #include "definitions/PatchBankConfigurator.h"
+#include "definitions/XmlReading.h"
 #include "patterns/PatternPlayData.h"
 #include "sampler/Voice.h"
 #include "ui/UIConfiguration.h"
@@ -20,6 +21,22 @@ namespace
 constexpr int expectedEventsPerBlock = 2048;
 constexpr int notificationIntervalMs = 10;
 constexpr int expectedMidiBytesPerBlock = 2048 * 4;
+
+// The state block as juce::AudioProcessor::copyXmlToBinary writes it (a magic number, the text's
+// length, the text), read like getXmlFromBinary reads it but parsed through the documents' guarded
+// parse: the host's bytes may be anything, and JUCE's XML parser reads past the end of some damaged
+// texts.
+std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magicXmlNumber = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
+        return {};
+    const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (textLength <= 0)
+        return {};
+    return XmlReading::parseDocument (
+        juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, textLength)));
+}
 } // namespace
 
 juce::AudioProcessor::BusesProperties SimpleSamplerComponentAudioProcessor::makeBusesProperties()
@@ -245,7 +262,7 @@ void SimpleSamplerComponentAudioProcessor::getStateInformation (juce::MemoryBloc
 
 void SimpleSamplerComponentAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto state = getXmlFromBinary (data, sizeInBytes);
+    auto state = parseStateBlock (data, sizeInBytes);
     if (state == nullptr)
         return;
 
