@@ -10,6 +10,8 @@
 #include "demo/DemoInstruments.h"
 #include "processor/PluginProcessor.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,12 +22,28 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
+constexpr auto libraryPrefix = "quorvane-fuzz-state-";
+
+// The demo library of each fuzzing process lives in the temporary folder under the process's id. A
+// process that crashes (or is one of the many of a crash minimisation) leaves its library behind: those
+// whose process is gone are removed here.
+void removeLibrariesOfEndedProcesses()
+{
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    for (const auto& folder : temp.findChildFiles (juce::File::findDirectories, false, juce::String (libraryPrefix) + "*"))
+    {
+        const auto pid = folder.getFileName().fromFirstOccurrenceOf (libraryPrefix, false, false).getIntValue();
+        if (pid > 0 && kill (pid, 0) != 0 && errno == ESRCH)
+            folder.deleteRecursively();
+    }
+}
 
 class FuzzedPlugin
 {
 public:
     FuzzedPlugin()
     {
+        removeLibrariesOfEndedProcesses();
         ErrorInfo errors;
         if (! DemoInstruments::writeAll (library, errors))
         {
@@ -92,7 +110,7 @@ public:
 private:
     juce::ScopedJuceInitialiser_GUI juce;
     juce::File library = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getChildFile ("quorvane-fuzz-state-" + juce::String ((int) getpid()));
+                             .getChildFile (libraryPrefix + juce::String ((int) getpid()));
     std::unique_ptr<SimpleSamplerComponentAudioProcessor> processor;
     juce::AudioBuffer<float> block;
     std::vector<float> defaults;
