@@ -305,3 +305,35 @@ TEST_F (HostedDemo, freeWheelingStreamingPatchRendersLikeTheWholeSamples)
     EXPECT_GT (whole->getMagnitude (0, 30 * 48000, 48000), 0.05f);
     EXPECT_EQ (countDifferences (*streamed, *whole, length), 0);
 }
+
+// The host's rolling transport (-T) drives the demo kit's pattern player: holding the pattern key and
+// choosing genre, style and part starts the part at the key press, as quorvane-render plays it with the
+// same tempo.
+TEST_F (HostedDemo, hostTransportDrivesThePatternPlayer)
+{
+    auto events = folder.getChildFile ("pattern.txt");
+    events.replaceWithText ("0.0 on 1 24 100\n0.01 on 1 28 100\n0.02 on 1 29 100\n0.25 on 1 31 100\n"
+                            "0.3 off 1 31\n0.35 off 1 28\n0.36 off 1 29\n0.4 off 1 24\n3.9 off 1 0\n");
+    auto hosted = host (512, events, "pattern.wav", { "-T", "120", "-l", writeState (DemoInstruments::drumsName, 0).getFullPathName() });
+    ASSERT_NE (hosted, nullptr);
+
+    const int pressed = 12000;  // 0.25 s at 48 kHz
+    float beforePress = 0.0f;
+    for (int channel = 0; channel < hosted->getNumChannels(); ++channel)
+        beforePress = juce::jmax (beforePress, hosted->getMagnitude (channel, 0, pressed));
+    EXPECT_EQ (beforePress, 0.0f);
+
+    // Sixteenth steps at 120 bpm are 6000 samples apart: every step of the first bar that the part plays
+    // starts on that grid from the key press.
+    int firstSound = -1;
+    for (int i = pressed; i < hosted->getNumSamples() && firstSound < 0; ++i)
+        for (int channel = 0; channel < hosted->getNumChannels(); ++channel)
+            if (std::abs (hosted->getSample (channel, i)) > 0.001f)
+                firstSound = i;
+    EXPECT_GE (firstSound, pressed);
+    EXPECT_LE (firstSound, pressed + 8);
+    float lateInBar = 0.0f;
+    for (int channel = 0; channel < hosted->getNumChannels(); ++channel)
+        lateInBar = juce::jmax (lateInBar, hosted->getMagnitude (channel, pressed + 84000, 12000));
+    EXPECT_GT (lateInBar, 0.01f);  // the pattern keeps playing after the keys are released
+}
