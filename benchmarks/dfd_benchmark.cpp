@@ -90,11 +90,11 @@ const juce::File& libraryFolder()
 bool ensureInstrument()
 {
     static const bool written = [] {
-        std::vector<SampleSpec> samples;
+        std::vector<SampleShape> samples;
         for (int i = 0; i < numSamples; ++i)
             samples.push_back ({ "Long " + juce::String (i), 2, framesPerSample, 20 + 2 * i });
         ErrorInfo errors;
-        const PatchSpec patch { 44100, 22050, 11025, numSamples, numSamples };
+        const PatchShape patch { 44100, 22050, 11025, numSamples, numSamples };
         const auto started = std::chrono::steady_clock::now();
         const bool ok = writeInstrument (libraryFolder(), instrumentName, samples, patch, errors);
         const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();

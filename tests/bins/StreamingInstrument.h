@@ -16,7 +16,7 @@
 
 namespace quorvane::streaming
 {
-struct SampleSpec
+struct SampleShape
 {
     juce::String name;
     int channels = 1;
@@ -24,7 +24,7 @@ struct SampleSpec
     int key = 60;  // plays the sample at its own pitch; key + 1 plays it a semitone higher
 };
 
-struct PatchSpec
+struct PatchShape
 {
     int preloadFrames = 44100;
     int loadFrames = 22050;
@@ -45,25 +45,25 @@ inline float sampleValue (int index, int channel, juce::int64 frame)
     return (float) (0.45 * std::sin ((double) frame * rate) + 0.3 * std::sin ((double) frame * rate * 0.137 + channel));
 }
 
-inline bool writeSample (const juce::File& file, int index, const SampleSpec& spec)
+inline bool writeSample (const juce::File& file, int index, const SampleShape& shape)
 {
     file.deleteFile();
     std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
     if (stream == nullptr)
         return false;
     juce::AiffAudioFormat aiff;
-    std::unique_ptr<juce::AudioFormatWriter> writer (aiff.createWriterFor (stream.get(), sampleRate, (unsigned int) spec.channels,
+    std::unique_ptr<juce::AudioFormatWriter> writer (aiff.createWriterFor (stream.get(), sampleRate, (unsigned int) shape.channels,
                                                                            16, {}, 0));
     if (writer == nullptr)
         return false;
     stream.release();  // the writer owns it now
 
     constexpr int blockFrames = 65536;
-    juce::AudioBuffer<float> block (spec.channels, blockFrames);
-    for (juce::int64 start = 0; start < spec.frames; start += blockFrames)
+    juce::AudioBuffer<float> block (shape.channels, blockFrames);
+    for (juce::int64 start = 0; start < shape.frames; start += blockFrames)
     {
-        const int frames = (int) juce::jmin<juce::int64> (blockFrames, spec.frames - start);
-        for (int channel = 0; channel < spec.channels; ++channel)
+        const int frames = (int) juce::jmin<juce::int64> (blockFrames, shape.frames - start);
+        for (int channel = 0; channel < shape.channels; ++channel)
             for (int i = 0; i < frames; ++i)
                 block.setSample (channel, i, sampleValue (index, channel, start + i));
         if (! writer->writeFromAudioSampleBuffer (block, 0, frames))
@@ -72,7 +72,7 @@ inline bool writeSample (const juce::File& file, int index, const SampleSpec& sp
     return true;
 }
 
-inline juce::String setupDocument (const std::vector<SampleSpec>& samples, const PatchSpec& patchSpec)
+inline juce::String setupDocument (const std::vector<SampleShape>& samples, const PatchShape& patchShape)
 {
     juce::XmlElement instrument ("Instrument");
     instrument.setAttribute ("version", "2.0");
@@ -82,24 +82,24 @@ inline juce::String setupDocument (const std::vector<SampleSpec>& samples, const
     group->createNewChildElement ("Variations")->createNewChildElement ("Variation")->setAttribute ("name", "Only");
     auto* strokes = group->createNewChildElement ("Strokes");
 
-    for (const auto& spec : samples)
+    for (const auto& shape : samples)
     {
         auto* sound = sounds->createNewChildElement ("Sound");
-        sound->setAttribute ("name", spec.name);
+        sound->setAttribute ("name", shape.name);
         auto* element = sound->createNewChildElement ("SoundElement");
         element->setAttribute ("velocityRangeFrom", 0);
         element->setAttribute ("velocityRangeTo", 1);
         element->setAttribute ("gainDb", 0);
         element->setAttribute ("roundRobinType", "OFF");
-        element->createNewChildElement ("Sample")->setAttribute ("name", spec.name);
+        element->createNewChildElement ("Sample")->setAttribute ("name", shape.name);
 
         auto* stroke = strokes->createNewChildElement ("Stroke");
-        stroke->setAttribute ("name", spec.name);
-        stroke->setAttribute ("centerNote", spec.key);
-        stroke->setAttribute ("noteRangeFrom", spec.key);
-        stroke->setAttribute ("noteRangeTo", spec.key + 1);
+        stroke->setAttribute ("name", shape.name);
+        stroke->setAttribute ("centerNote", shape.key);
+        stroke->setAttribute ("noteRangeFrom", shape.key);
+        stroke->setAttribute ("noteRangeTo", shape.key + 1);
         auto* use = stroke->createNewChildElement ("Sound");
-        use->setAttribute ("name", spec.name);
+        use->setAttribute ("name", shape.name);
         use->setAttribute ("varRef", "Only");
         use->setAttribute ("soundSet", 0);
         use->setAttribute ("oneShot", "0");
@@ -111,7 +111,7 @@ inline juce::String setupDocument (const std::vector<SampleSpec>& samples, const
         auto* patch = patches->createNewChildElement ("Patch");
         patch->setAttribute ("name", name);
         auto* setup = patch->createNewChildElement ("Setup");
-        setup->setAttribute ("numVoices", patchSpec.numVoices);
+        setup->setAttribute ("numVoices", patchShape.numVoices);
         setup->setAttribute ("gainDb", 0);
         setup->setAttribute ("veloSens", 0);
         auto* envelope = patch->createNewChildElement ("AHDSREnvelope");
@@ -122,10 +122,10 @@ inline juce::String setupDocument (const std::vector<SampleSpec>& samples, const
         {
             auto* dfd = patch->createNewChildElement ("Dfd");
             dfd->setAttribute ("dfd", "1");
-            dfd->setAttribute ("numBuffers", patchSpec.numBuffers);
-            dfd->setAttribute ("preloadFrames", patchSpec.preloadFrames);
-            dfd->setAttribute ("loadFrames", patchSpec.loadFrames);
-            dfd->setAttribute ("loadAtFramesLeft", patchSpec.loadAtFramesLeft);
+            dfd->setAttribute ("numBuffers", patchShape.numBuffers);
+            dfd->setAttribute ("preloadFrames", patchShape.preloadFrames);
+            dfd->setAttribute ("loadFrames", patchShape.loadFrames);
+            dfd->setAttribute ("loadAtFramesLeft", patchShape.loadAtFramesLeft);
         }
         auto* use = patch->createNewChildElement ("SoundGroups")->createNewChildElement ("SoundGroup");
         use->setAttribute ("name", "All");
@@ -149,8 +149,8 @@ inline juce::String uiDocument()
 }
 
 // Writes "<name>.bin" into the library folder (through a bin folder beside it, deleted afterwards).
-inline bool writeInstrument (const juce::File& libraryFolder, const juce::String& name, const std::vector<SampleSpec>& samples,
-                             const PatchSpec& patch, ErrorInfo& errors)
+inline bool writeInstrument (const juce::File& libraryFolder, const juce::String& name, const std::vector<SampleShape>& samples,
+                             const PatchShape& patch, ErrorInfo& errors)
 {
     libraryFolder.createDirectory();
     const auto folder = libraryFolder.getChildFile ("work_" + name);

@@ -36,9 +36,9 @@ enum Key
     shortSample = 68
 };
 
-const std::vector<SampleSpec>& librarySamples()
+const std::vector<SampleShape>& librarySamples()
 {
-    static const std::vector<SampleSpec> samples {
+    static const std::vector<SampleShape> samples {
         { "Long Mono", 1, longMonoFrames, longMono },   { "Long Stereo", 2, longStereoFrames, longStereo },
         { "Edge 88200", 1, 88200, edge88200 },          { "Edge 88201", 1, 88201, edge88201 },
         { "Short", 1, 30000, shortSample },
@@ -52,7 +52,7 @@ const juce::File& library()
     static TemporaryFolder folder;
     static const bool written = [] {
         ErrorInfo errors;
-        PatchSpec patch { preload, loadFrames, loadAtFramesLeft, 8, 8 };
+        PatchShape patch { preload, loadFrames, loadAtFramesLeft, 8, 8 };
         bool ok = writeInstrument (folder.get(), "Streaming", librarySamples(), patch, errors);
         patch.numBuffers = 2;
         ok = ok && writeInstrument (folder.get(), "Two Buffers", { librarySamples()[0], librarySamples()[1] }, patch, errors);

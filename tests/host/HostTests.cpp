@@ -287,7 +287,7 @@ TEST_F (HostedDemo, freeWheelingStreamingPatchRendersLikeTheWholeSamples)
 {
     namespace streaming = quorvane::streaming;
     const int frames = 60 * streaming::sampleRate;
-    std::vector<streaming::SampleSpec> samples { { "Left", 2, frames, 60 }, { "Mono", 1, frames, 62 },
+    std::vector<streaming::SampleShape> samples { { "Left", 2, frames, 60 }, { "Mono", 1, frames, 62 },
                                                  { "Right", 2, frames, 64 }, { "Short", 1, frames / 4, 66 } };
     ErrorInfo errors;
     ASSERT_TRUE (streaming::writeInstrument (library, "Streams", samples, {}, errors)) << errors.messages.joinIntoString ("\n");

@@ -72,7 +72,7 @@ void operator delete[] (void* memory, std::align_val_t) noexcept { release (memo
 void operator delete (void* memory, std::size_t, std::align_val_t) noexcept { release (memory); }
 void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept { release (memory); }
 
-using quorvane::test::LayerSpec;
+using quorvane::test::LayerShape;
 using quorvane::test::makeAudio;
 using quorvane::test::SamplerRig;
 
@@ -125,8 +125,8 @@ TEST (RealTime, busyPassageAllocatesNothingAfterWarmUp)
     SampleLoopDefinition pingPong = forward;
     pingPong.loopMode = SampleLoopDefinition::backAndForth;
 
-    LayerSpec softLayer { 0.0f, 0.5f, 0.7f, 0.0f, 1, { soft.get(), loud.get() }, forward };
-    LayerSpec loudLayer { 0.5f, 1.0f, 1.0f, -3.0f, 2, { loud.get(), soft.get() }, pingPong };
+    LayerShape softLayer { 0.0f, 0.5f, 0.7f, 0.0f, 1, { soft.get(), loud.get() }, forward };
+    LayerShape loudLayer { 0.5f, 1.0f, 1.0f, -3.0f, 2, { loud.get(), soft.get() }, pingPong };
     rig.addSound (36, 108, 60, { softLayer, loudLayer }, [] (SoundDefinition& d) { d.xFade = true; });
     rig.addSound (36, 108, 64, { loudLayer }, [] (SoundDefinition& d) { d.soundSet = 1; d.layer = 1; });
     rig.addSound (36, 108, 60, { softLayer }, [] (SoundDefinition& d) { d.oneShot = true; d.layer = 2; });

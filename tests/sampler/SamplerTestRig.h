@@ -56,7 +56,7 @@ inline std::unique_ptr<juce::AudioBuffer<float>> makeAudio (int frames, int chan
 }
 
 // One velocity layer of a test sound: its window, gain, round robin type and its samples.
-struct LayerSpec
+struct LayerShape
 {
     float velocityFrom = 0.0f;
     float velocityTo = 1.0f;
@@ -88,34 +88,34 @@ struct SamplerRig
 
     void set (juce::RangedAudioParameter* parameter, float plain) { writeParameter (*parameter, plain); }
 
-    // A sound on keys from..to centred on centre; each layer gets its zones from LayerSpec.
-    Sound* addSound (int from, int to, int centre, const std::vector<LayerSpec>& layers,
+    // A sound on keys from..to centred on centre; each layer gets its zones from LayerShape.
+    Sound* addSound (int from, int to, int centre, const std::vector<LayerShape>& layers,
                      const std::function<void (SoundDefinition&)>& adjust = {})
     {
         auto definition = std::make_unique<SoundDefinition>();
         definition->noteRangeFrom = from;
         definition->noteRangeTo = to;
         definition->centerNote = centre;
-        for (const auto& spec : layers)
+        for (const auto& shape : layers)
         {
             VelocityLayerDefinition layer;
-            layer.velocityFrom = spec.velocityFrom;
-            layer.velocityTo = spec.velocityTo;
-            layer.xFadeVelocityTo = spec.xFadeVelocityTo;
-            layer.gainDb = spec.gainDb;
-            layer.roundRobinType = spec.roundRobinType;
+            layer.velocityFrom = shape.velocityFrom;
+            layer.velocityTo = shape.velocityTo;
+            layer.xFadeVelocityTo = shape.xFadeVelocityTo;
+            layer.gainDb = shape.gainDb;
+            layer.roundRobinType = shape.roundRobinType;
             definition->addVelocityLayerDefinition (layer);
         }
         if (adjust)
             adjust (*definition);
 
         auto* sound = new Sound (definition.get(), (int64_t) definitions.size() + 1);
-        for (const auto& spec : layers)
+        for (const auto& shape : layers)
         {
-            auto& layer = sound->addVelocityLayer (std::make_unique<VelocityLayer> (spec.roundRobinType));
-            for (const auto* audio : spec.samples)
+            auto& layer = sound->addVelocityLayer (std::make_unique<VelocityLayer> (shape.roundRobinType));
+            for (const auto* audio : shape.samples)
             {
-                auto& zone = layer.addZone (std::make_unique<Zone> (nullptr, spec.loop));
+                auto& zone = layer.addZone (std::make_unique<Zone> (nullptr, shape.loop));
                 if (audio != nullptr)
                     zone.setAudio (audio, sampleRate, audio->getNumSamples());
             }
@@ -129,7 +129,7 @@ struct SamplerRig
     Sound* addSimpleSound (const juce::AudioBuffer<float>* audio, const std::function<void (SoundDefinition&)>& adjust = {},
                            SampleLoopDefinition loop = {})
     {
-        LayerSpec layer;
+        LayerShape layer;
         layer.samples = { audio };
         layer.loop = loop;
         return addSound (0, 127, 60, { layer }, adjust);

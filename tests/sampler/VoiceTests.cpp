@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 using quorvane::test::flatEnvelope;
-using quorvane::test::LayerSpec;
+using quorvane::test::LayerShape;
 using quorvane::test::makeAudio;
 using quorvane::test::SamplerRig;
 
@@ -239,8 +239,8 @@ TEST (Voice, monoBufferGetsTheHalfSumSoAFullLeftPanIsHalfLevel)
 TEST (Voice, crossfadeWeightsFollowTheVelocityWindows)
 {
     // Layers (0, 0.5, 0.7) and (0.5, 1, 1); the second layer is 6 dB down.
-    LayerSpec soft { 0.0f, 0.5f, 0.7f, 0.0f, 0, {}, {} };
-    LayerSpec loud { 0.5f, 1.0f, 1.0f, -6.0f, 0, {}, {} };
+    LayerShape soft { 0.0f, 0.5f, 0.7f, 0.0f, 0, {}, {} };
+    LayerShape loud { 0.5f, 1.0f, 1.0f, -6.0f, 0, {}, {} };
     const float loudGain = std::pow (10.0f, -6.0f / 20.0f);
 
     struct Case
@@ -284,8 +284,8 @@ TEST (Voice, withoutCrossfadeOnlyTheLayerOfTheNoteOnVelocityPlays)
     rig.set (rig.parameters().veloSens, 0.0f);
     auto low = makeAudio (2000, 1, [] (int) { return 0.25f; });
     auto high = makeAudio (2000, 1, [] (int) { return 0.75f; });
-    LayerSpec soft { 0.0f, 0.5f, 0.5f, 0.0f, 0, { low.get() }, {} };
-    LayerSpec loud { 0.5f, 1.0f, 1.0f, 0.0f, 0, { high.get() }, {} };
+    LayerShape soft { 0.0f, 0.5f, 0.5f, 0.0f, 0, { low.get() }, {} };
+    LayerShape loud { 0.5f, 1.0f, 1.0f, 0.0f, 0, { high.get() }, {} };
     rig.addSound (0, 127, 60, { soft, loud });
 
     rig.sampler.noteOn (1, 60, velocityOf (100));
@@ -301,9 +301,9 @@ TEST (Voice, aLayerWithoutPlayableZoneKeepsItsPlaceAndTheOthersPlay)
     flatEnvelope (rig);
     rig.set (rig.parameters().veloSens, 0.0f);
     auto ones = makeAudio (2000, 1, [] (int) { return 1.0f; });
-    LayerSpec missing { 0.0f, 0.5f, 0.7f, 0.0f, 0, { nullptr }, {} };
-    LayerSpec unknownRoundRobin { 0.0f, 0.5f, 0.7f, 0.0f, 7, { ones.get() }, {} };
-    LayerSpec playable { 0.5f, 1.0f, 1.0f, 0.0f, 0, { ones.get() }, {} };
+    LayerShape missing { 0.0f, 0.5f, 0.7f, 0.0f, 0, { nullptr }, {} };
+    LayerShape unknownRoundRobin { 0.0f, 0.5f, 0.7f, 0.0f, 7, { ones.get() }, {} };
+    LayerShape playable { 0.5f, 1.0f, 1.0f, 0.0f, 0, { ones.get() }, {} };
     rig.addSound (0, 127, 60, { missing, unknownRoundRobin, playable }, [] (SoundDefinition& d) { d.xFade = true; });
 
     rig.sampler.noteOn (1, 60, 0.75f);
@@ -386,7 +386,7 @@ TEST (Voice, fastAndCheckedRenderingGiveTheSameSamples)
         loop.loopMode = mode;
         loop.loopStart = 700;
         loop.loopEnd = 1300;
-        std::vector<LayerSpec> layers { { 0.0f, 0.5f, 0.7f, 0.0f, 0, { left.get() }, loop },
+        std::vector<LayerShape> layers { { 0.0f, 0.5f, 0.7f, 0.0f, 0, { left.get() }, loop },
                                         { 0.5f, 1.0f, 1.0f, -3.0f, 0, { right.get() }, loop } };
         if (withSilentLayer)
             layers.push_back ({ 0.9f, 0.95f, 0.95f, 0.0f, 0, { left.get() }, loop });
