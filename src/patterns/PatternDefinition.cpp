@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace
@@ -499,8 +500,13 @@ void PatternsDefinition::readText (const juce::String& text, ErrorInfo& errors)
     }
 
     key = PatternXml::intAttribute (*root, "key", 46);
-    stopKey = PatternXml::intAttribute (*root, "stopKey", key - 1);
-    muteKey = PatternXml::intAttribute (*root, "muteKey", key + 1);
+    // The stop and mute keys default to the pattern key's neighbours; a key at the end of the integer
+    // range (a damaged file) keeps its own value instead of overflowing.
+    auto neighbourOfKey = [this] (int offset) {
+        return (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), (juce::int64) key + offset);
+    };
+    stopKey = PatternXml::intAttribute (*root, "stopKey", neighbourOfKey (-1));
+    muteKey = PatternXml::intAttribute (*root, "muteKey", neighbourOfKey (1));
     version = root->getStringAttribute ("version", "1.0");
 
     genres.clear();

@@ -56,6 +56,8 @@ TEST (PatternFile, rootKeysDefaultFromThePatternKey)
         { "key=\"60\"", 60, 59, 61 },
         { "key=\"60\" stopKey=\"10\" muteKey=\"11\"", 60, 10, 11 },
         { "key=\" 62abc\"", 62, 61, 63 },  // C integer rules: leading blanks, trailing junk ignored
+        { "key=\"2147483647\"", 2147483647, 2147483646, 2147483647 },  // damaged keys: no overflow
+        { "key=\"-2147483648\"", -2147483647 - 1, -2147483647 - 1, -2147483647 },
     };
     for (auto& c : cases)
     {
