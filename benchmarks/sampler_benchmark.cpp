@@ -10,6 +10,7 @@
 // does not stay in cache. After the runs a table gives ns per voice-sample (one voice = one note
 // with both layers), the ratios and how many such voices one core renders in real time.
 
+#include "support/ParameterHost.h"
 #include "definitions/PatchDefinition.h"
 #include "definitions/SoundDefinition.h"
 #include "processor/DataContainer.h"
@@ -61,28 +62,6 @@ const std::vector<std::unique_ptr<juce::AudioBuffer<float>>>& sampleFiles()
     }();
     return files;
 }
-
-class ParameterHost : public juce::AudioProcessor
-{
-public:
-    const juce::String getName() const override { return "bench"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
 
 class BenchSampler : public Sampler
 {
@@ -162,7 +141,7 @@ struct EngineRig
         sampler.processNextBlockMultiOut (buses, 1, midi, blockSize);
     }
 
-    ParameterHost host;
+    quorvane::test::ParameterHost host;
     DataContainer data;
     PatchDefinition patch;
     std::vector<std::unique_ptr<SoundDefinition>> definitions;

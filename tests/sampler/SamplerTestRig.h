@@ -8,6 +8,7 @@
 #include "sampler/Sound.h"
 #include "sampler/Voice.h"
 #include "support/JuceTestEnvironment.h"
+#include "support/ParameterHost.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -18,29 +19,6 @@
 
 namespace quorvane::test
 {
-// Holds the plug-in parameters, as the processor does, without anything else of the processor.
-class ParameterHost : public juce::AudioProcessor
-{
-public:
-    const juce::String getName() const override { return "ParameterHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
 // Audio made by a function of the frame index; channel 1 (if any) is the negated left channel so
 // that a swap of the channels shows.
 inline std::unique_ptr<juce::AudioBuffer<float>> makeAudio (int frames, int channels, const std::function<float (int)>& value)
