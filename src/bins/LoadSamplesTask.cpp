@@ -88,15 +88,18 @@ void SampleLoadJob::unloadVariation (const SoundGroupRef& ref)
     if (variation == nullptr)
         return;
 
+    // Voices may still be playing these sounds: they are retired, not destroyed here.
     const juce::ScopedLock lock (sampler.getLock());
     for (auto& definition : variation->sounds)
         for (int i = sampler.getNumSounds(); --i >= 0;)
             if (auto* sound = dynamic_cast<Sound*> (sampler.getSound (i).get()); sound != nullptr && sound->soundId == definition.soundId)
-                sampler.removeSound (i);
+                sampler.retireSound (i);
 }
 
 void SampleLoadJob::run (const std::function<bool()>& shouldStop, const std::function<void (double)>& progress)
 {
+    // The use counts and decoded data of the bin samples are this job's while it runs.
+    const juce::ScopedLock lifetime (sampler.getSoundLifetimeLock());
     try
     {
         loadAll (shouldStop, progress);

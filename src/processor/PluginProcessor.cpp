@@ -10,7 +10,6 @@
 #include "ui/UIConfigurator.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
@@ -19,7 +18,7 @@
 namespace
 {
 constexpr int expectedEventsPerBlock = 2048;
-constexpr int notificationIntervalMs = 10;
+constexpr int housekeepingIntervalMs = 10;
 constexpr int expectedMidiBytesPerBlock = 2048 * 4;
 
 // The state block as juce::AudioProcessor::copyXmlToBinary writes it (a magic number, the text's
@@ -74,13 +73,13 @@ SimpleSamplerComponentAudioProcessor::SimpleSamplerComponentAudioProcessor (cons
     for (int index : { 24, 25, 26, 27, 23, 22, 17, 18, 19 })
         broadcasterHandler->getBroadcaster (index)->addChangeListener (this);
 
-    notificationTimer = std::make_unique<NotificationTimer> (*dataContainer);
-    notificationTimer->startTimer (notificationIntervalMs);
+    housekeepingTimer = std::make_unique<HousekeepingTimer> (*dataContainer, *sampler);
+    housekeepingTimer->startTimer (housekeepingIntervalMs);
 }
 
 SimpleSamplerComponentAudioProcessor::~SimpleSamplerComponentAudioProcessor()
 {
-    notificationTimer.reset();
+    housekeepingTimer.reset();
     for (int i = 0; i < numBroadcasters; ++i)
         broadcasterHandler->getBroadcaster (i)->removeChangeListener (this);
     threadPool.removeAllJobs (true, 5000);
@@ -219,10 +218,11 @@ void SimpleSamplerComponentAudioProcessor::processWithPatterns (int numBuses, co
     sampler->processNextBlockMultiOut (outputBusBuffers, numBuses, orderedMidi, numSamples);
 }
 
-void SimpleSamplerComponentAudioProcessor::NotificationTimer::timerCallback()
+void SimpleSamplerComponentAudioProcessor::HousekeepingTimer::timerCallback()
 {
     if (auto* player = data.patternPlayData.get())
         player->deliverNotifications();
+    sampler.tryReleaseRetiredSounds();
 }
 
 // ---- Host state ------------------------------------------------------------------------------
@@ -373,6 +373,7 @@ void SimpleSamplerComponentAudioProcessor::freeInstrument()
         sampler->setKeyGroups (nullptr);
         dataContainer->patternPlayData.reset();
     }
+    sampler->releaseRetiredSounds();  // their zones point into the bin
     dataContainer->keyMap.reset();
     dataContainer->patterns.reset();
     dataContainer->uiConfigurations.reset();
@@ -508,6 +509,7 @@ void SimpleSamplerComponentAudioProcessor::setPatch (int index, ErrorInfo& error
         dataContainer->currentPatch = nullptr;
         sampler->setKeyGroups (nullptr);
     }
+    sampler->releaseRetiredSounds();  // every voice has stopped: their samples' use counts drop now
     if (! validIndex)
         return;
 
@@ -683,13 +685,16 @@ void SimpleSamplerComponentAudioProcessor::selectSoundGroupVariation (int groupI
     auto* group = bank->findSoundGroup (ref.groupName);
     if (group == nullptr || variationNumber < 1 || variationNumber > (int) group->variations.size())
         return;
+    // The sounds of the variation loaded so far make way for those of the chosen one.
+    ref.unloadVariationName = ref.loadVariationName;
     ref.loadVariationName = group->variations[(size_t) variationNumber - 1].name;
+    const std::vector<SoundGroupRef> refs { ref };
+    ref.unloadVariationName = {};
 
     ErrorInfo errors;
     auto* bin = dataContainer->sampleBin.get();
     if (bin != nullptr && bin->isReady())
     {
-        std::vector<SoundGroupRef> refs { ref };
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
         SampleLoadJob job (*sampler, *bin, *patch, *bank, refs, formats);

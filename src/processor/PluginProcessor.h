@@ -126,14 +126,16 @@ private:
     std::vector<std::unique_ptr<juce::AudioBuffer<float>>> outputBusBuffers;
     std::unique_ptr<Sampler> sampler;
 
-    // Message thread only. Hands the pattern player's notifications to the broadcasters.
-    struct NotificationTimer : juce::Timer
+    // Message thread only. Hands the pattern player's notifications to the broadcasters and destroys
+    // the retired sounds that voices have finished playing.
+    struct HousekeepingTimer : juce::Timer
     {
-        explicit NotificationTimer (DataContainer& d) : data (d) {}
+        HousekeepingTimer (DataContainer& d, Sampler& s) : data (d), sampler (s) {}
         void timerCallback() override;
         DataContainer& data;
+        Sampler& sampler;
     };
-    std::unique_ptr<NotificationTimer> notificationTimer;
+    std::unique_ptr<HousekeepingTimer> housekeepingTimer;
 
     StreamingSettings streamingSettings;
     std::vector<std::unique_ptr<StreamBuffer>> streamBuffers;

@@ -44,6 +44,45 @@ void Sampler::setKeyGroups (const std::vector<KeyGroupDefinition>* groups)
     keyGroupHandler.setKeyGroups (groups);
 }
 
+void Sampler::retireSound (int index)
+{
+    const juce::ScopedLock lifetime (soundLifetimeLock);
+    const juce::ScopedLock sl (lock);
+    if (auto sound = getSound (index))
+    {
+        retiredSounds.add (sound);
+        removeSound (index);
+    }
+}
+
+void Sampler::releaseRetiredSounds()
+{
+    const juce::ScopedLock lifetime (soundLifetimeLock);
+    destroyUnplayedRetiredSounds();
+}
+
+void Sampler::tryReleaseRetiredSounds()
+{
+    const juce::ScopedTryLock lifetime (soundLifetimeLock);
+    if (lifetime.isLocked())
+        destroyUnplayedRetiredSounds();
+}
+
+int Sampler::getNumRetiredSounds() const
+{
+    const juce::ScopedLock lifetime (soundLifetimeLock);
+    return retiredSounds.size();
+}
+
+void Sampler::destroyUnplayedRetiredSounds()
+{
+    // A retired sound is out of the sampler, so no voice can start it again: once the array holds
+    // its only reference, no voice will ever read it.
+    for (int i = retiredSounds.size(); --i >= 0;)
+        if (retiredSounds.getObjectPointerUnchecked (i)->getReferenceCount() == 1)
+            retiredSounds.remove (i);
+}
+
 void Sampler::resetPerformanceState()
 {
     const juce::ScopedLock sl (lock);

@@ -56,6 +56,23 @@ public:
     // while the audio thread may render holds it.
     const juce::CriticalSection& getLock() const noexcept { return lock; }
 
+    // Sounds own decoded sample data and change the bin samples' use counts when they go, so they
+    // are never destroyed on the audio thread nor while a sample load runs. A sound taken out while
+    // voices may still play it is retired: the sampler keeps a reference, and the sound is destroyed
+    // by a later releaseRetiredSounds once no voice holds it. Sample loads hold the sound lifetime
+    // lock for their whole run; lock order is the lifetime lock before the synthesiser's lock.
+    const juce::CriticalSection& getSoundLifetimeLock() const noexcept { return soundLifetimeLock; }
+
+    // Loading or message thread. Takes the sound at index out of the sampler and keeps it retired.
+    void retireSound (int index);
+
+    // Message thread, not under the synthesiser's lock. Destroys the retired sounds that no voice
+    // plays any more; waits for a running sample load. tryReleaseRetiredSounds does the same unless
+    // a load is running, and then does nothing (for a timer that must not block).
+    void releaseRetiredSounds();
+    void tryReleaseRetiredSounds();
+    int getNumRetiredSounds() const;
+
     // Read-outs for the editor and tests.
     int getCurrentSoundSet() const { return currentSoundSet; }
     const NotesStack& getHeldNotes() const { return heldNotes; }
@@ -100,6 +117,11 @@ private:
                                int startSample,
                                int numSamples);
 
+    void destroyUnplayedRetiredSounds();
+
     KeySwitchHandler keySwitchHandler;
     KeyGroupHandler keyGroupHandler;
+
+    juce::CriticalSection soundLifetimeLock;
+    juce::ReferenceCountedArray<juce::SynthesiserSound> retiredSounds;  // under soundLifetimeLock
 };

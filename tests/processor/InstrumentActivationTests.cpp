@@ -1,6 +1,7 @@
 #include "DemoLibraryFixture.h"
 
 #include "bins/SampleBin.h"
+#include "demo/DemoKeys.h"
 #include "sampler/Sound.h"
 
 using quorvane::test::DemoProcessor;
@@ -182,6 +183,54 @@ TEST (InstrumentActivation, aSharedSampleIsDecodedOnceAndFreedWithItsLastUser)
     removeFirstSoundUsing (glassName);
     EXPECT_EQ (sample->getUseCount(), 0);
     EXPECT_EQ (sample->getData(), nullptr);
+}
+
+// A variation change takes out the sounds of the old variation while a voice still plays one of them.
+// The voice ending on the audio thread must not free that sound's samples: the message thread does,
+// afterwards.
+TEST (InstrumentActivation, soundsOfAnUnloadedVariationAreFreedAfterTheirVoicesOnTheMessageThread)
+{
+    DemoProcessor demo;
+    demo.load ("Demo Keys", 0);  // "Standard": glass in sound set 0, reed in sound set 1
+    auto reedSamplesWithAudio = [&] {
+        int count = 0;
+        for (auto& sample : demo.data().sampleBin->getSamples())
+            count += sample->getName().startsWith ("Reed") && sample->getData() != nullptr ? 1 : 0;
+        return count;
+    };
+    auto& sampler = demo.processor->getSampler();
+    auto activeVoices = [&] {
+        int count = 0;
+        for (int i = 0; i < sampler.getNumVoices(); ++i)
+            count += sampler.getVoice (i)->isVoiceActive() ? 1 : 0;
+        return count;
+    };
+
+    juce::MidiBuffer reedNote;
+    reedNote.addEvent (juce::MidiMessage::noteOn (1, DemoKeys::reedKeyswitch, (juce::uint8) 100), 0);
+    reedNote.addEvent (juce::MidiMessage::noteOn (1, DemoKeys::lowRootKey, (juce::uint8) 100), 100);
+    demo.render (reedNote, 4096);
+    ASSERT_EQ (activeVoices(), 1);
+    const int reedSamples = reedSamplesWithAudio();
+    ASSERT_GT (reedSamples, 0);
+
+    auto& variation = *demo.processor->getBroadcasterHandler().getBroadcaster (22);
+    variation.firstInt = 0;
+    variation.secondInt = 2;  // "Glass Only": no reed sounds any more
+    variation.sendSynchronousChangeMessage();
+    EXPECT_EQ (roundedValue (*demo.parameters().soundGroupVariation[0]), 2);
+    EXPECT_EQ (sampler.getNumSounds(), (int) demo.data().patchBank->soundGroups[0].variations[1].sounds.size());
+    EXPECT_GT (sampler.getNumRetiredSounds(), 0);
+
+    juce::MidiBuffer release;
+    release.addEvent (juce::MidiMessage::noteOff (1, DemoKeys::lowRootKey), 0);
+    demo.render (release, 48000);
+    EXPECT_EQ (activeVoices(), 0);
+    EXPECT_EQ (reedSamplesWithAudio(), reedSamples);
+
+    sampler.releaseRetiredSounds();
+    EXPECT_EQ (sampler.getNumRetiredSounds(), 0);
+    EXPECT_EQ (reedSamplesWithAudio(), 0);
 }
 
 TEST (InstrumentActivation, aMissingSampleKeepsItsSoundOutAndIsReported)
