@@ -10,6 +10,7 @@
 #include "ui/UIConfigurator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
@@ -288,7 +289,10 @@ void SimpleSamplerComponentAudioProcessor::restoreState (const juce::XmlElement&
     for (auto* parameter : getParameters())
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
         {
+            // A value that is not a finite number (a damaged state) keeps the parameter as it is.
             auto value = (float) state.getDoubleAttribute (withId->paramID, parameter->getValue());
+            if (! std::isfinite (value))
+                value = parameter->getValue();
             parameter->setValue (value);
             parameter->sendValueChangedMessageToListeners (value);
         }

@@ -1,5 +1,7 @@
 #include "DemoLibraryFixture.h"
 
+#include <array>
+
 using quorvane::test::DemoProcessor;
 
 namespace
@@ -80,6 +82,30 @@ TEST (PluginState, unknownInstrumentRestoresTheParametersSilently)
     EXPECT_NEAR (static_cast<juce::AudioProcessorParameter&> (*restored.parameters().pan).getValue(), 0.75f, 1e-6);
     EXPECT_EQ (gain.getValue(), gainBefore);  // missing attribute keeps its value
     EXPECT_EQ (restored.data().sampleBin, nullptr);
+}
+
+// A damaged state must not put a value that is not a number into a parameter: the audio would follow.
+TEST (PluginState, storedValuesThatAreNotFiniteNumbersKeepTheParameterAsItWas)
+{
+    juce::XmlElement state ("MYPLUGINSETTINGS");
+    state.setAttribute ("instrument", "Not In The Library");
+    state.setAttribute ("gain", "nan");
+    state.setAttribute ("pan", "inf");
+    state.setAttribute ("tune", "-inf");
+
+    DemoProcessor restored;
+    auto& p = restored.parameters();
+    const std::array<juce::AudioProcessorParameter*, 3> damaged { p.gain, p.pan, p.tune };
+    for (auto* parameter : damaged)
+        parameter->setValue (0.25f);
+    restore (*restored.processor, state);
+
+    for (auto* parameter : damaged)
+        EXPECT_FLOAT_EQ (parameter->getValue(), 0.25f) << parameter->getName (32);
+    const auto block = stateOf (*restored.processor);
+    auto saved = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (saved, nullptr);
+    EXPECT_FLOAT_EQ ((float) saved->getDoubleAttribute ("gain"), 0.25f);
 }
 
 TEST (PluginState, faultyStatesReportTheirMessagesAndFreeTheInstrument)
