@@ -116,7 +116,9 @@ bool PatternXml::loadText (const juce::File& file, juce::String& text)
     juce::MemoryBlock bytes;
     if (size > 0 && stream.readIntoMemoryBlock (bytes, size) != (size_t) size)
         return false;
-    text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    // JUCE's decoding reads one byte past a text that holds nothing but a byte-order mark.
+    bytes.append ("", 1);
+    text = juce::String::createStringFromData (bytes.getData(), (int) size);
     return true;
 }
 

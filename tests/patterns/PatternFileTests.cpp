@@ -378,6 +378,7 @@ TEST (PatternExchange, wrongFilesAreRefused)
     };
     const Case cases[] = {
         { "garbage", { "Could not parse ptn file" } },
+        { juce::String::fromUTF8 ("\xEF\xBB\xBF"), { "Could not parse ptn file" } },  // a byte-order mark alone
         { "<PatternExport Type=\"Genre\"><Part/></PatternExport>", { "Not a valid Part import file" } },
         { "<PatternExport Type=\"part\"><Part/></PatternExport>", { "Not a valid Part import file" } },
         { "<Patterns Type=\"Part\"><Part/></Patterns>", { "Not a valid Part import file" } },
