@@ -25,7 +25,7 @@ void decodeSamples (SampleBin& bin)
     for (auto& sample : bin.getSamples())
     {
         BinAudioFormat format (sample.get());
-        const auto frames = juce::jmin (framesToDecode, sample->getLengthInSamples() + 10);
+        const auto frames = (int) juce::jmin<juce::int64> (framesToDecode, (juce::int64) sample->getLengthInSamples() + 10);
         if (std::unique_ptr<juce::AudioFormatReader> reader { format.createReaderFor (bin.getStream(), false) })
         {
             juce::AudioBuffer<float> target (juce::jmax (2, (int) reader->numChannels), frames);
