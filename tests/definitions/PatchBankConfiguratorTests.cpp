@@ -1,5 +1,7 @@
 #include "definitions/PatchBankConfigurator.h"
 
+#include "support/MessageCase.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,15 +9,9 @@
 
 namespace
 {
-using Messages = std::vector<std::string>;
-
-Messages messagesOf (const ErrorInfo& errors)
-{
-    Messages result;
-    for (auto& message : errors.messages)
-        result.push_back (message.toStdString());
-    return result;
-}
+using quorvane::test::MessageCase;
+using quorvane::test::Messages;
+using quorvane::test::messagesOf;
 
 struct ReadResult
 {
@@ -44,15 +40,6 @@ std::vector<std::string> sampleNames (const VelocityLayerDefinition& layer)
 const std::string oneSound = R"(<Sounds><Sound name="s"><SoundElement sample="s1"/></Sound></Sounds>)";
 
 //==============================================================================
-struct MessageCase
-{
-    const char* label;
-    std::string document;
-    Messages expected;
-};
-
-void PrintTo (const MessageCase& c, std::ostream* os) { *os << c.label; }
-
 class SetupMessages : public ::testing::TestWithParam<MessageCase>
 {
 };

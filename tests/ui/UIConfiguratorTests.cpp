@@ -1,5 +1,7 @@
 #include "ui/UIConfigurator.h"
 
+#include "support/MessageCase.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,15 +9,9 @@
 
 namespace
 {
-using Messages = std::vector<std::string>;
-
-Messages messagesOf (const ErrorInfo& errors)
-{
-    Messages result;
-    for (auto& message : errors.messages)
-        result.push_back (message.toStdString());
-    return result;
-}
+using quorvane::test::MessageCase;
+using quorvane::test::Messages;
+using quorvane::test::messagesOf;
 
 struct ReadResult
 {
@@ -40,15 +36,6 @@ const UIConfiguration& singleLayout (const ReadResult& result)
 }
 
 //==============================================================================
-struct MessageCase
-{
-    const char* label;
-    std::string document;
-    Messages expected;
-};
-
-void PrintTo (const MessageCase& c, std::ostream* os) { *os << c.label; }
-
 class LayoutMessages : public ::testing::TestWithParam<MessageCase>
 {
 };
