@@ -129,10 +129,7 @@ void renderDemoSong (benchmark::State& state)
     const auto totalSamples = (int) ((sequence.getEndTime() + 2.0) * rate);
 
     SimpleSamplerComponentAudioProcessor processor ({ {}, {}, folder });
-    juce::AudioProcessor::BusesLayout layout;
-    for (int i = 0; i < 8; ++i)
-        layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    processor.setBusesLayout (layout);
+    processor.setBusesLayout (SimpleSamplerComponentAudioProcessor::allOutputBusesStereo());
     processor.setNonRealtime (true);
     processor.prepareToPlay (rate, block);
     processor.loadInstrument (DemoInstruments::keysName, errors);

@@ -52,10 +52,7 @@ public:
         }
 
         processor = std::make_unique<SimpleSamplerComponentAudioProcessor> (InstrumentLibrary::Locations { {}, {}, library });
-        juce::AudioProcessor::BusesLayout layout;
-        for (int i = 0; i < SimpleSamplerComponentAudioProcessor::numOutputBuses; ++i)
-            layout.outputBuses.add (juce::AudioChannelSet::stereo());
-        processor->setBusesLayout (layout);
+        processor->setBusesLayout (SimpleSamplerComponentAudioProcessor::allOutputBusesStereo());
         processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor->prepareToPlay (sampleRate, blockSize);
         block.setSize (processor->getTotalNumOutputChannels(), blockSize);

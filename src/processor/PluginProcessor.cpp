@@ -122,6 +122,14 @@ bool SimpleSamplerComponentAudioProcessor::isBusesLayoutSupported (const BusesLa
     return true;
 }
 
+juce::AudioProcessor::BusesLayout SimpleSamplerComponentAudioProcessor::allOutputBusesStereo()
+{
+    BusesLayout layout;
+    for (int i = 0; i < numOutputBuses; ++i)
+        layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    return layout;
+}
+
 void SimpleSamplerComponentAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     sampler->setCurrentPlaybackSampleRate (sampleRate);

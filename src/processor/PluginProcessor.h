@@ -44,6 +44,8 @@ public:
     void changeProgramName (int, const juce::String&) override {}
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    // The largest layout: all eight output buses stereo, as tools and tests render them.
+    static BusesLayout allOutputBusesStereo();
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;

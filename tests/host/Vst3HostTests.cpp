@@ -57,10 +57,7 @@ TEST (VST3Host, loadsTheBundleWithEightStereoBusesAndRendersLikeTheRenderer)
     EXPECT_EQ (instance->getBusCount (false), 8);
     EXPECT_EQ (instance->getBusCount (true), 0);
 
-    juce::AudioProcessor::BusesLayout layout;
-    for (int i = 0; i < 8; ++i)
-        layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    ASSERT_TRUE (instance->setBusesLayout (layout));
+    ASSERT_TRUE (instance->setBusesLayout (SimpleSamplerComponentAudioProcessor::allOutputBusesStereo()));
     auto hostState = hostStateFor (pluginState);
     instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
     instance->prepareToPlay (rate, blockSize);
@@ -78,7 +75,7 @@ TEST (VST3Host, loadsTheBundleWithEightStereoBusesAndRendersLikeTheRenderer)
     };
 
     SimpleSamplerComponentAudioProcessor reference ({ {}, {}, library });
-    reference.setBusesLayout (layout);
+    reference.setBusesLayout (SimpleSamplerComponentAudioProcessor::allOutputBusesStereo());
     reference.setRateAndBufferSizeDetails (rate, blockSize);
     reference.prepareToPlay (rate, blockSize);
     reference.setStateInformation (pluginState.getData(), (int) pluginState.getSize());

@@ -33,10 +33,7 @@ struct DemoProcessor
     DemoProcessor()
         : processor (std::make_unique<SimpleSamplerComponentAudioProcessor> (InstrumentLibrary::Locations { {}, {}, demoLibrary() }))
     {
-        juce::AudioProcessor::BusesLayout layout;
-        for (int i = 0; i < SimpleSamplerComponentAudioProcessor::numOutputBuses; ++i)
-            layout.outputBuses.add (juce::AudioChannelSet::stereo());
-        processor->setBusesLayout (layout);
+        processor->setBusesLayout (SimpleSamplerComponentAudioProcessor::allOutputBusesStereo());
         processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor->prepareToPlay (sampleRate, blockSize);
     }

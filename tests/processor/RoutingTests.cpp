@@ -58,10 +58,7 @@ TEST (Routing, voiceOnBusFiveSoundsOnlyOnHostChannelsTenAndEleven)
     ProcessorFixture fixture;
     auto& processor = *fixture.processor;
 
-    juce::AudioProcessor::BusesLayout layout;
-    for (int i = 0; i < 8; ++i)
-        layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    ASSERT_TRUE (processor.setBusesLayout (layout));
+    ASSERT_TRUE (processor.setBusesLayout (SimpleSamplerComponentAudioProcessor::allOutputBusesStereo()));
 
     auto buffer = renderWithVoiceOnBus (processor, 5);
     ASSERT_EQ (buffer.getNumChannels(), 16);

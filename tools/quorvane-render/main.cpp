@@ -128,10 +128,7 @@ int render (const RenderOptions& options)
 
     SimpleSamplerComponentAudioProcessor processor ({ {}, {}, options.binsFolder });
 
-    juce::AudioProcessor::BusesLayout layout;
-    for (int i = 0; i < SimpleSamplerComponentAudioProcessor::numOutputBuses; ++i)
-        layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    processor.setBusesLayout (layout);
+    processor.setBusesLayout (SimpleSamplerComponentAudioProcessor::allOutputBusesStereo());
     processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (options.sampleRate, options.blockSize);
     processor.prepareToPlay (options.sampleRate, options.blockSize);
