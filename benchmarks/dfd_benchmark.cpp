@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 namespace
@@ -159,41 +160,68 @@ struct Player
     juce::MidiBuffer midi;
 };
 
-void StreamingPatch (benchmark::State& state)
+// Resident memory before loading, after loading and while the notes play.
+struct Footprint
+{
+    Memory before, loaded, playing;
+};
+
+void report (benchmark::State& state, const char* label, const Footprint& footprint)
+{
+    report (state, "before", footprint.before);
+    report (state, "loaded", footprint.loaded);
+    report (state, "playing", footprint.playing);
+    const auto& [before, loaded, playing] = footprint;
+    std::printf ("%s memory MB (resident / anonymous / mapped file): before %.1f / %.1f / %.1f, loaded %.1f / %.1f / %.1f, "
+                 "playing %.1f / %.1f / %.1f\n",
+                 label, before.residentMB, before.anonymousMB, before.fileMB, loaded.residentMB, loaded.anonymousMB, loaded.fileMB,
+                 playing.residentMB, playing.anonymousMB, playing.fileMB);
+}
+
+// Writes the instrument if needed and loads one of its patches, noting the memory before and after;
+// null (and the benchmark skipped) when either fails.
+std::unique_ptr<Player> loadPatch (benchmark::State& state, int patch, Footprint& footprint)
 {
     if (! ensureInstrument())
     {
         state.SkipWithError ("instrument not written");
-        return;
+        return nullptr;
     }
+    footprint.before = readMemory();
+    bool ok = false;
+    auto player = std::make_unique<Player> (patch, ok);
+    if (! ok)
+    {
+        state.SkipWithError ("load failed");
+        return nullptr;
+    }
+    footprint.loaded = readMemory();
+    return player;
+}
+
+void StreamingPatch (benchmark::State& state)
+{
     for (auto _ : state)
     {
-        const auto before = readMemory();
-        bool ok = false;
-        Player player (streamPatch, ok);
-        if (! ok)
-        {
-            state.SkipWithError ("load failed");
+        Footprint footprint;
+        auto player = loadPatch (state, streamPatch, footprint);
+        if (player == nullptr)
             return;
-        }
-        const auto loaded = readMemory();
 
-        player.startAllNotes();
+        player->startAllNotes();
         const auto blockPeriod = std::chrono::duration<double> (blockSize / rate);
         const int blocks = (int) (realTimeSeconds * rate / blockSize);
         int lateBlocks = 0;
         int behindScheduleBlocks = 0;  // finished after their slot in real time (render time plus wake-up delays)
         double slowestBlockMs = 0.0;
-        Memory playing;
-        int soundingAtEnd = 0;
         const auto start = std::chrono::steady_clock::now();
         for (int n = 0; n < blocks; ++n)
         {
-            const int underrunsBefore = player.underruns();
+            const int underrunsBefore = player->underruns();
             const auto blockStart = std::chrono::steady_clock::now();
-            player.renderBlock();
+            player->renderBlock();
             const auto blockEnd = std::chrono::steady_clock::now();
-            lateBlocks += player.underruns() > underrunsBefore ? 1 : 0;
+            lateBlocks += player->underruns() > underrunsBefore ? 1 : 0;
             const double blockMs = std::chrono::duration<double, std::milli> (blockEnd - blockStart).count();
             slowestBlockMs = std::max (slowestBlockMs, blockMs);
             const auto deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration> (blockPeriod * (n + 1));
@@ -201,16 +229,13 @@ void StreamingPatch (benchmark::State& state)
             if (n % 3750 == 1875)  // every 10 s of audio
             {
                 const auto now = readMemory();
-                if (now.residentMB > playing.residentMB)
-                    playing = now;
+                if (now.residentMB > footprint.playing.residentMB)
+                    footprint.playing = now;
             }
             std::this_thread::sleep_until (deadline);
         }
-        soundingAtEnd = player.sounding();
+        const int soundingAtEnd = player->sounding();
 
-        report (state, "before", before);
-        report (state, "loaded", loaded);
-        report (state, "playing", playing);
         state.counters["blocks"] = blocks;
         state.counters["late_blocks"] = lateBlocks;
         state.counters["behind_schedule_blocks"] = behindScheduleBlocks;
@@ -219,46 +244,29 @@ void StreamingPatch (benchmark::State& state)
         std::printf ("Streaming: %d blocks (%.0f s) with 32 voices, %d late blocks, %d blocks finished behind schedule, "
                      "slowest block %.3f ms, %d voices sounding at the end\n",
                      blocks, realTimeSeconds, lateBlocks, behindScheduleBlocks, slowestBlockMs, soundingAtEnd);
-        std::printf ("Streaming memory MB (resident / anonymous / mapped file): before %.1f / %.1f / %.1f, loaded %.1f / %.1f / %.1f, "
-                     "playing %.1f / %.1f / %.1f\n",
-                     before.residentMB, before.anonymousMB, before.fileMB, loaded.residentMB, loaded.anonymousMB, loaded.fileMB,
-                     playing.residentMB, playing.anonymousMB, playing.fileMB);
+        report (state, "Streaming", footprint);
     }
 }
 
 void WholePatch (benchmark::State& state)
 {
-    if (! ensureInstrument())
-    {
-        state.SkipWithError ("instrument not written");
-        return;
-    }
     for (auto _ : state)
     {
-        const auto before = readMemory();
-        bool ok = false;
-        Player player (wholePatch, ok);
-        if (! ok)
-        {
-            state.SkipWithError ("load failed");
+        Footprint footprint;
+        auto player = loadPatch (state, wholePatch, footprint);
+        if (player == nullptr)
             return;
-        }
-        const auto loaded = readMemory();
-        player.startAllNotes();
+
+        player->startAllNotes();
         const int blocks = (int) (wholePlaySeconds * rate / blockSize);
         for (int n = 0; n < blocks; ++n)
-            player.renderBlock();
-        const auto playing = readMemory();
-        const int soundingAtEnd = player.sounding();
+            player->renderBlock();
+        footprint.playing = readMemory();
+        const int soundingAtEnd = player->sounding();
 
-        report (state, "before", before);
-        report (state, "loaded", loaded);
-        report (state, "playing", playing);
         state.counters["voices_at_end"] = soundingAtEnd;
-        std::printf ("Whole: memory MB (resident / anonymous / mapped file): before %.1f / %.1f / %.1f, loaded %.1f / %.1f / %.1f, "
-                     "playing %.1f / %.1f / %.1f, %d voices sounding\n",
-                     before.residentMB, before.anonymousMB, before.fileMB, loaded.residentMB, loaded.anonymousMB, loaded.fileMB,
-                     playing.residentMB, playing.anonymousMB, playing.fileMB, soundingAtEnd);
+        std::printf ("Whole: %d voices sounding after %.0f s\n", soundingAtEnd, wholePlaySeconds);
+        report (state, "Whole", footprint);
     }
 }
 
