@@ -103,7 +103,9 @@ TEST (LV2Bundle, validatorFindsNothingBeyondTheWrappersOwnTurtle)
         ++errors;
         EXPECT_EQ (wrapperFaults.count (lines[i].trim()), 1u) << lines[i] << "\n" << lines[i + 1] << "\n" << lines[i + 2];
         if (lines[i].contains ("lv2core#Port>"))
+        {
             EXPECT_TRUE (lines[i + 2].contains ("lv2core#portProperty")) << lines[i + 1];
+        }
     }
     EXPECT_GT (errors, 0) << "the validator printed nothing; is sordi installed?\n" << result.output;
 }
