@@ -88,8 +88,8 @@ void SampleLoadJob::unloadVariation (const SoundGroupRef& ref)
     if (variation == nullptr)
         return;
 
-    // Voices may still be playing these sounds: they are retired, not destroyed here.
-    const juce::ScopedLock lock (sampler.getLock());
+    // Voices may still be playing these sounds: they are retired, not destroyed here. Only this
+    // thread changes the sound list while the load runs, so it can be walked without the lock.
     for (auto& definition : variation->sounds)
         for (int i = sampler.getNumSounds(); --i >= 0;)
             if (auto* sound = dynamic_cast<Sound*> (sampler.getSound (i).get()); sound != nullptr && sound->soundId == definition.soundId)

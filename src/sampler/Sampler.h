@@ -63,7 +63,8 @@ public:
     // lock for their whole run; lock order is the lifetime lock before the synthesiser's lock.
     const juce::CriticalSection& getSoundLifetimeLock() const noexcept { return soundLifetimeLock; }
 
-    // Loading or message thread. Takes the sound at index out of the sampler and keeps it retired.
+    // Loading or message thread, not under the synthesiser's lock. Takes the sound at index out of the
+    // sampler and keeps it retired.
     void retireSound (int index);
 
     // Message thread, not under the synthesiser's lock. Destroys the retired sounds that no voice
