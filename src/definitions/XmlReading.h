@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 
 // Attribute and element reading shared by the instrument document readers. Element names are
 // compared without regard to case, attribute names exactly. All functions are pure and may be called
@@ -189,6 +190,49 @@ inline int32_t intAttribute (const juce::XmlElement& element, juce::StringRef na
     return parseInt (element.getStringAttribute (name));
 }
 
+// Reads a decimal number like JUCE's getDoubleValue (leading blanks, the leading number, otherwise 0),
+// without its fault: JUCE's reader overflows a signed int on an exponent of more than nine digits.
+// Exponents of more than five significant digits already mean 0 or infinity, so they are read as
+// five nines with their sign.
+inline double parseDouble (const juce::String& text)
+{
+    constexpr size_t maxExponentDigits = 5;
+    const std::string original = text.toStdString();
+    std::string safe;
+    size_t copied = 0;
+    for (size_t i = 0; i < original.size(); ++i)
+    {
+        if (original[i] != 'e' && original[i] != 'E')
+            continue;
+        auto digits = i + 1;
+        if (digits < original.size() && (original[digits] == '+' || original[digits] == '-'))
+            ++digits;
+        auto significant = digits;
+        while (significant < original.size() && original[significant] == '0')
+            ++significant;
+        auto end = significant;
+        while (end < original.size() && std::isdigit (static_cast<unsigned char> (original[end])))
+            ++end;
+        if (end - significant > maxExponentDigits)
+        {
+            safe.append (original, copied, digits - copied).append (maxExponentDigits, '9');
+            copied = end;
+        }
+    }
+    if (copied == 0)
+        return text.getDoubleValue();
+    safe.append (original, copied, std::string::npos);
+    return juce::String::fromUTF8 (safe.c_str()).getDoubleValue();
+}
+
+// A decimal attribute read with parseDouble, or fallback when absent.
+inline double doubleAttribute (const juce::XmlElement& element, juce::StringRef name, double fallback)
+{
+    if (! element.hasAttribute (name))
+        return fallback;
+    return parseDouble (element.getStringAttribute (name));
+}
+
 // Narrows a double to a float without leaving the float range; a NaN reads as 0.
 inline float toFloat (double value)
 {
@@ -202,7 +246,7 @@ inline float floatAttribute (const juce::XmlElement& element, juce::StringRef na
 {
     if (! element.hasAttribute (name))
         return fallback;
-    return toFloat (element.getDoubleAttribute (name));
+    return toFloat (parseDouble (element.getStringAttribute (name)));
 }
 
 // True when the first non-blank character is 1, t, T, y or Y; fallback when absent.

@@ -2,6 +2,8 @@
 
 #include "PatternXml.h"
 
+#include "definitions/XmlReading.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -127,24 +129,24 @@ void PatternVariantDefinition::read (const juce::XmlElement* element, ErrorInfo&
 {
     midi = element->getBoolAttribute ("midi", false);
     name = element->getStringAttribute ("name");
-    prob = element->getDoubleAttribute ("prob", -1.0);
+    prob = XmlReading::doubleAttribute (*element, "prob", -1.0);
 
     if (midi)
     {
-        sigNum = PatternXml::intAttribute (*element, "sigNum", 4);
-        sigDenum = PatternXml::intAttribute (*element, "sigDenum", 4);
+        sigNum = XmlReading::intAttribute (*element, "sigNum", 4);
+        sigDenum = XmlReading::intAttribute (*element, "sigDenum", 4);
         if (sigNum < 1 || sigNum > maxSignatureValue || sigDenum < 1 || sigDenum > maxSignatureValue)
         {
             errors.addUncoded ("Pattern Variant time signature invalid: " + juce::String (sigNum) + "/" + juce::String (sigDenum));
             sigNum = 4;
             sigDenum = 4;
         }
-        beats = PatternXml::intAttribute (*element, "beats", sigNum * 4 / sigDenum);
+        beats = XmlReading::intAttribute (*element, "beats", sigNum * 4 / sigDenum);
         readEvents (element->getFirstChildElement());
     }
     else
     {
-        beats = PatternXml::intAttribute (*element, "beats", -1);
+        beats = XmlReading::intAttribute (*element, "beats", -1);
         if (beats < 1 || beats > maxStepsPerBar)
             errors.addUncoded ("Pattern Variant beats invalid: " + element->getStringAttribute ("beats", "-1")
                                + " (steps per bar must be 1 to " + juce::String (maxStepsPerBar) + ")");
@@ -157,7 +159,7 @@ void PatternVariantDefinition::read (const juce::XmlElement* element, ErrorInfo&
 
 void PatternVariantDefinition::readEvents (const juce::XmlElement* element)
 {
-    if (element == nullptr || ! PatternXml::hasTag (*element, "Events"))
+    if (element == nullptr || ! XmlReading::hasTag (*element, "Events"))
         return;
 
     juce::StringArray entries;
@@ -170,10 +172,10 @@ void PatternVariantDefinition::readEvents (const juce::XmlElement* element)
             continue;
 
         PatternNoteEvent event;
-        event.ppq = fields[0].getDoubleValue();
-        event.note = PatternXml::parseInt (fields[1]);
-        event.velocity = (float) fields[2].getDoubleValue();
-        event.length = fields[3].getDoubleValue();
+        event.ppq = XmlReading::parseDouble (fields[0]);
+        event.note = XmlReading::parseInt (fields[1]);
+        event.velocity = (float) XmlReading::parseDouble (fields[2]);
+        event.length = XmlReading::parseDouble (fields[3]);
         // Values that are not finite would stall the player's clock; such entries are skipped like
         // any other malformed entry.
         if (! std::isfinite (event.ppq) || ! std::isfinite (event.velocity) || ! std::isfinite (event.length))
@@ -184,7 +186,7 @@ void PatternVariantDefinition::readEvents (const juce::XmlElement* element)
 
 void PatternVariantDefinition::readTrack (const juce::XmlElement* element, ErrorInfo& errors)
 {
-    if (! PatternXml::hasTag (*element, "Track"))
+    if (! XmlReading::hasTag (*element, "Track"))
     {
         errors.addUncoded ("Pattern Track expected tag <Track> got: " + element->getTagName());
         return;
@@ -195,7 +197,7 @@ void PatternVariantDefinition::readTrack (const juce::XmlElement* element, Error
     track.bars = bars;
     track.reset();
 
-    track.id = PatternXml::intAttribute (*element, "id", -1);
+    track.id = XmlReading::intAttribute (*element, "id", -1);
     if (track.id == -1)
         errors.addUncoded ("Pattern Track id invalid: -1");
 
@@ -218,9 +220,9 @@ void PatternVariantDefinition::readTrack (const juce::XmlElement* element, Error
                 errors.addUncoded ("Pattern note reference not 10 digit: " + reference);
             if (reference != silentReference)
             {
-                step.note = PatternXml::parseInt (reference.substring (0, 3));
-                step.velocity = (float) PatternXml::parseInt (reference.substring (3, 6)) / 127.0f;
-                step.length = PatternXml::parseInt (reference.substring (6, 10)) / 100.0;
+                step.note = XmlReading::parseInt (reference.substring (0, 3));
+                step.velocity = (float) XmlReading::parseInt (reference.substring (3, 6)) / 127.0f;
+                step.length = XmlReading::parseInt (reference.substring (6, 10)) / 100.0;
                 if (step.note < 0 || step.note > 127)
                     errors.addUncoded ("Pattern note invalid:  " + reference.substring (0, 3));
                 if (step.velocity < 0.0f || step.velocity > 1.0f)
@@ -328,8 +330,8 @@ void PatternVariantDefinition::resetModified()
 void PatternPartDefinition::read (const juce::XmlElement* element, ErrorInfo& errors)
 {
     name = element->getStringAttribute ("name");
-    bars = PatternXml::intAttribute (*element, "bars", 1);
-    key = PatternXml::intAttribute (*element, "key", -1);
+    bars = XmlReading::intAttribute (*element, "bars", 1);
+    key = XmlReading::intAttribute (*element, "key", -1);
     if (bars < 1 || bars > maxBars)
     {
         errors.addUncoded ("Pattern Part bars invalid: " + juce::String (bars) + " (must be 1 to " + juce::String (maxBars) + ")");
@@ -338,7 +340,7 @@ void PatternPartDefinition::read (const juce::XmlElement* element, ErrorInfo& er
 
     for (auto* child : element->getChildIterator())
     {
-        if (! PatternXml::hasTag (*child, "Variant"))
+        if (! XmlReading::hasTag (*child, "Variant"))
         {
             errors.addUncoded ("Pattern Variant expected tag <Variant> got: " + child->getTagName());
             continue;
@@ -389,10 +391,10 @@ void PatternPartDefinition::resetModified()
 void PatternStyleDefinition::read (const juce::XmlElement* element, ErrorInfo& errors)
 {
     name = element->getStringAttribute ("name");
-    key = PatternXml::intAttribute (*element, "key", -1);
+    key = XmlReading::intAttribute (*element, "key", -1);
     for (auto* child : element->getChildIterator())
     {
-        if (! PatternXml::hasTag (*child, "Part"))
+        if (! XmlReading::hasTag (*child, "Part"))
         {
             errors.addUncoded ("Pattern Part expected tag <Part> got: " + child->getTagName());
             continue;
@@ -436,11 +438,11 @@ void PatternStyleDefinition::resetModified()
 void PatternGenreDefinition::read (const juce::XmlElement* element, ErrorInfo& errors)
 {
     name = element->getStringAttribute ("name");
-    key = PatternXml::intAttribute (*element, "key", -1);
+    key = XmlReading::intAttribute (*element, "key", -1);
     fromMan = element->getBoolAttribute ("fromMan", true);
     for (auto* child : element->getChildIterator())
     {
-        if (! PatternXml::hasTag (*child, "Style"))
+        if (! XmlReading::hasTag (*child, "Style"))
         {
             errors.addUncoded ("Pattern Style expected tag <Style> got: " + child->getTagName());
             continue;
@@ -493,26 +495,26 @@ void PatternsDefinition::readText (const juce::String& text, ErrorInfo& errors)
     auto root = PatternXml::parse (text);
     if (root == nullptr)
         return;
-    if (! PatternXml::hasTag (*root, "Patterns"))
+    if (! XmlReading::hasTag (*root, "Patterns"))
     {
         errors.addUncoded ("Pattern file expected tag <Patterns> got: " + root->getTagName());
         return;
     }
 
-    key = PatternXml::intAttribute (*root, "key", 46);
+    key = XmlReading::intAttribute (*root, "key", 46);
     // The stop and mute keys default to the pattern key's neighbours; a key at the end of the integer
     // range (a damaged file) keeps its own value instead of overflowing.
     auto neighbourOfKey = [this] (int offset) {
         return (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), (juce::int64) key + offset);
     };
-    stopKey = PatternXml::intAttribute (*root, "stopKey", neighbourOfKey (-1));
-    muteKey = PatternXml::intAttribute (*root, "muteKey", neighbourOfKey (1));
+    stopKey = XmlReading::intAttribute (*root, "stopKey", neighbourOfKey (-1));
+    muteKey = XmlReading::intAttribute (*root, "muteKey", neighbourOfKey (1));
     version = root->getStringAttribute ("version", "1.0");
 
     genres.clear();
     for (auto* child : root->getChildIterator())
     {
-        if (! PatternXml::hasTag (*child, "Genre"))
+        if (! XmlReading::hasTag (*child, "Genre"))
         {
             errors.addUncoded ("Pattern Genre expected tag <Genre> got: " + child->getTagName());
             continue;

@@ -2,6 +2,8 @@
 
 #include "PatternXml.h"
 
+#include "definitions/XmlReading.h"
+
 template <typename Node>
 bool PatternExchangeFile::exportNode (const Node& node, const char* type, const juce::File& file)
 {
@@ -43,14 +45,14 @@ std::unique_ptr<juce::XmlElement> PatternExchangeFile::readBranch (const juce::F
         return nullptr;
     }
 
-    if (! PatternXml::hasTag (*root, "PatternExport") || root->getStringAttribute ("Type") != type)
+    if (! XmlReading::hasTag (*root, "PatternExport") || root->getStringAttribute ("Type") != type)
     {
         errors.addUncoded ("Not a valid " + type + " import file");
         return nullptr;
     }
 
     auto* child = root->getFirstChildElement();
-    if (child == nullptr || ! PatternXml::hasTag (*child, type))
+    if (child == nullptr || ! XmlReading::hasTag (*child, type))
         return nullptr;
 
     root->removeChildElement (child, false);

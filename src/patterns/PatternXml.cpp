@@ -1,6 +1,5 @@
 #include "PatternXml.h"
 
-#include <climits>
 #include <cstring>
 
 namespace
@@ -120,39 +119,6 @@ bool PatternXml::loadText (const juce::File& file, juce::String& text)
     bytes.append ("", 1);
     text = juce::String::createStringFromData (bytes.getData(), (int) size);
     return true;
-}
-
-int PatternXml::parseInt (const juce::String& text)
-{
-    auto p = text.getCharPointer();
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r')
-        ++p;
-
-    bool negative = false;
-    if (*p == '-' || *p == '+')
-    {
-        negative = *p == '-';
-        ++p;
-    }
-
-    juce::int64 value = 0;
-    while (*p >= '0' && *p <= '9')
-    {
-        value = value * 10 + (*p - '0');
-        if (value > (juce::int64) INT_MAX + 1)
-            value = (juce::int64) INT_MAX + 1;
-        ++p;
-    }
-    if (negative)
-        value = -value;
-    return (int) juce::jlimit ((juce::int64) INT_MIN, (juce::int64) INT_MAX, value);
-}
-
-int PatternXml::intAttribute (const juce::XmlElement& element, const juce::String& name, int defaultValue)
-{
-    if (! element.hasAttribute (name))
-        return defaultValue;
-    return parseInt (element.getStringAttribute (name));
 }
 
 juce::String PatternXml::toDocumentText (const juce::XmlElement& element)

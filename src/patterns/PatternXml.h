@@ -5,8 +5,8 @@
 #include <memory>
 
 // Text and file handling shared by the pattern file and the pattern export files: a guarded XML
-// parse, C-style attribute reading, the document text format and a write that replaces a file only
-// once the new content is complete.
+// parse, the document text format and a write that replaces a file only once the new content is
+// complete. Attributes are read with the instrument documents' rules (XmlReading).
 class PatternXml
 {
 public:
@@ -22,13 +22,6 @@ public:
     // Any thread. Loads a whole file as text; false when it cannot be opened, read, or is too large.
     static bool loadText (const juce::File& file, juce::String& text);
 
-    // Any thread. The attribute read with C atoi rules (leading blanks, sign, digits, no digits gives
-    // 0, out-of-range values clamped); the default when the attribute is missing.
-    static int intAttribute (const juce::XmlElement& element, const juce::String& name, int defaultValue);
-
-    // Any thread. The C atoi value of a text.
-    static int parseInt (const juce::String& text);
-
     // Any thread. The document text: XML declaration for UTF-8, "\r\n" line ends, attribute lines
     // wrapped at 60 columns.
     static juce::String toDocumentText (const juce::XmlElement& element);
@@ -38,10 +31,4 @@ public:
     // existing target is copied there first. Returns false, leaving target untouched, when the
     // text could not be written completely.
     static bool writeTextReplacing (const juce::File& target, const juce::String& text, const juce::File* backup);
-
-    // Any thread. True when the element's tag equals name, ignoring case.
-    static bool hasTag (const juce::XmlElement& element, const juce::String& name)
-    {
-        return element.getTagName().equalsIgnoreCase (name);
-    }
 };

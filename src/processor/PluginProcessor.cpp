@@ -298,7 +298,7 @@ void SimpleSamplerComponentAudioProcessor::restoreState (const juce::XmlElement&
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
         {
             // A value that is not a finite number (a damaged state) keeps the parameter as it is.
-            auto value = (float) state.getDoubleAttribute (withId->paramID, parameter->getValue());
+            auto value = (float) XmlReading::doubleAttribute (state, withId->paramID, parameter->getValue());
             if (! std::isfinite (value))
                 value = parameter->getValue();
             parameter->setValue (value);

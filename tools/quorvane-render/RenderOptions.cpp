@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include "definitions/XmlReading.h"
+
 namespace
 {
 bool parseNumber (const juce::String& text, double min, double max, double& result)
@@ -7,7 +9,7 @@ bool parseNumber (const juce::String& text, double min, double max, double& resu
     auto trimmed = text.trim();
     if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.-+eE"))
         return false;
-    auto value = trimmed.getDoubleValue();
+    auto value = XmlReading::parseDouble (trimmed);
     if (! std::isfinite (value) || value < min || value > max)
         return false;
     result = value;
