@@ -427,18 +427,10 @@ void SimpleSamplerComponentAudioProcessor::loadPatchBank (ErrorInfo& errors)
         return;
     }
 
-    std::unique_ptr<juce::XmlElement> fromFolder;
-    const juce::XmlElement* setup = bin->getSetupRoot();
-    if (bin->isFolder())
-    {
-        fromFolder = PatchBankConfigurator::loadSetupDocument (juce::File (bin->getFolderPath()).getChildFile ("setup.xml"), errors);
-        setup = fromFolder.get();
-        if (setup == nullptr)
-            return;
-    }
-
+    // The bin holds its setup document parsed, for both forms: reading a folder bin has just loaded
+    // and checked setup.xml.
     auto bank = std::make_unique<PatchBank>();
-    PatchBankConfigurator::readPatchBank (setup, *bank, errors);
+    PatchBankConfigurator::readPatchBank (bin->getSetupRoot(), *bank, errors);
     dataContainer->patchBank = errors.error ? nullptr : std::move (bank);
 }
 
@@ -450,19 +442,7 @@ void SimpleSamplerComponentAudioProcessor::readUIConfigurations (ErrorInfo& erro
     else if (! bin->isReady())
         errors.add (1632660840, "SampleBin is not ready.");
     else
-    {
-        std::unique_ptr<juce::XmlElement> fromFolder;
-        const juce::XmlElement* ui = bin->getUIRoot();
-        if (bin->isFolder())
-        {
-            fromFolder = UIConfigurator::loadLayoutDocument (juce::File (bin->getFolderPath()).getChildFile ("ui.xml"), errors);
-            ui = fromFolder.get();
-        }
-        if (ui == nullptr)
-            errors.add (1632660841, "No UI configuration available in bin.");
-        else
-            dataContainer->uiConfigurations = UIConfigurator::readUIConfigurations (ui, bin, errors);
-    }
+        dataContainer->uiConfigurations = UIConfigurator::readUIConfigurations (bin->getUIRoot(), bin, errors);
 
     if (errors.error)
         dataContainer->uiConfigurations.reset();

@@ -49,24 +49,11 @@ void readLikeALoad (CheckReport& report)
     }
     report.content.setPlaysPatterns (report.playsPatterns);
 
-    // A bin folder's documents are read again from their files, as the load does.
-    const auto folder = report.bin;
-    std::unique_ptr<juce::XmlElement> setupFile, layoutFile;
-    const juce::XmlElement* setup = report.content.getSetupRoot();
-    if (report.isFolder)
-    {
-        setupFile = PatchBankConfigurator::loadSetupDocument (folder.getChildFile ("setup.xml"), report.errors);
-        if ((setup = setupFile.get()) == nullptr)
-            return;
-    }
-    PatchBankConfigurator::readPatchBank (setup, report.bank, report.errors);
+    PatchBankConfigurator::readPatchBank (report.content.getSetupRoot(), report.bank, report.errors);
     if (report.errors.error)
         return;
 
-    const juce::XmlElement* layout = report.content.getUIRoot();
-    if (report.isFolder)
-        layout = (layoutFile = UIConfigurator::loadLayoutDocument (folder.getChildFile ("ui.xml"), report.errors)).get();
-    report.layouts = UIConfigurator::readUIConfigurations (layout, &report.content, report.errors);
+    report.layouts = UIConfigurator::readUIConfigurations (report.content.getUIRoot(), &report.content, report.errors);
     if (report.errors.error || ! report.playsPatterns)
         return;
 
