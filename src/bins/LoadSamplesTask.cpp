@@ -28,20 +28,13 @@ void releaseUse (SampleBinSample& sample)
 
 std::unique_ptr<juce::AudioBuffer<float>> decodeFile (juce::AudioFormatManager& formats, const juce::File& file)
 {
-    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
-    {
-        auto* format = formats.getKnownFormat (i);
-        if (! format->canHandleFile (file))
-            continue;
-        std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (file.createInputStream().release(), true));
-        if (reader == nullptr)
-            continue;
-        auto frames = (int) juce::jlimit<juce::int64> (0, std::numeric_limits<int>::max(), reader->lengthInSamples);
-        auto buffer = std::make_unique<juce::AudioBuffer<float>> ((int) reader->numChannels, frames);
-        reader->read (buffer.get(), 0, frames, 0, true, true);
-        return buffer;
-    }
-    return nullptr;
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+        return nullptr;
+    auto frames = (int) juce::jlimit<juce::int64> (0, std::numeric_limits<int>::max(), reader->lengthInSamples);
+    auto buffer = std::make_unique<juce::AudioBuffer<float>> ((int) reader->numChannels, frames);
+    reader->read (buffer.get(), 0, frames, 0, true, true);
+    return buffer;
 }
 
 // The audio thread reads what the thread that loads it wrote; the sampler's lock, taken when the sound

@@ -412,13 +412,7 @@ void SampleBin::readFolderSamples (const juce::String& path, ErrorInfo& errors)
     for (auto& file : samplesFolder.findChildFiles (juce::File::findFiles, true, "*.aif*", juce::File::FollowSymlinks::noCycles))
     {
         auto sampleName = nameBefore (file, ".aif");
-        std::unique_ptr<juce::AudioFormatReader> reader;
-        for (int i = 0; i < formatManager.getNumKnownFormats() && reader == nullptr; ++i)
-        {
-            auto* format = formatManager.getKnownFormat (i);
-            if (format->canHandleFile (file))
-                reader.reset (format->createReaderFor (new juce::FileInputStream (file), true));
-        }
+        std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
 
         if (reader == nullptr || reader->lengthInSamples > std::numeric_limits<int>::max()
             || reader->numChannels > (unsigned int) SampleBinSample::maxChannels)

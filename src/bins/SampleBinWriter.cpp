@@ -76,23 +76,10 @@ void storeValue (char* destination, int bits, int value, bool isFloat)
         destination[byte] = (char) (integer >> (bits - 8 * (byte + 1)));
 }
 
-std::unique_ptr<juce::AudioFormatReader> openSampleFile (SampleBin& bin, const juce::File& file)
-{
-    auto& formats = bin.getFormatManager();
-    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
-    {
-        auto* format = formats.getKnownFormat (i);
-        if (format->canHandleFile (file))
-            if (auto* reader = format->createReaderFor (new juce::FileInputStream (file), true))
-                return std::unique_ptr<juce::AudioFormatReader> (reader);
-    }
-    return nullptr;
-}
-
 // Decodes a sample file and writes its frames at the sample's depth.
 bool writeSampleData (SampleBin& bin, const SampleBinSample& sample, juce::OutputStream& out, ErrorInfo& errors)
 {
-    auto reader = openSampleFile (bin, juce::File (sample.getFilePath()));
+    std::unique_ptr<juce::AudioFormatReader> reader (bin.getFormatManager().createReaderFor (juce::File (sample.getFilePath())));
     if (reader == nullptr)
     {
         errors.addUncoded ("Could not decode sample " + sample.getName());
