@@ -434,7 +434,9 @@ void Sampler::retrigger (int semitones)
     for (const auto& saved : retriggerList)
     {
         const int note = saved.keyNote + semitones;
-        if (saved.sound == nullptr || ! anySoundPlays (note))
+        // A sound taken out of the sampler meanwhile (a variation change) is never started again:
+        // its retirement relies on that.
+        if (saved.sound == nullptr || ! sounds.contains (saved.sound) || ! anySoundPlays (note))
             continue;
 
         auto* voice = static_cast<Voice*> (findFreeVoice (saved.sound, samplerChannel, note, true));

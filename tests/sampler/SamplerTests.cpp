@@ -351,6 +351,30 @@ TEST (Sampler, retriggerWheelRestartsHeldNotesASemitoneStepAway)
     EXPECT_EQ (rig.voicesPlaying (50).at (0)->playNote, 52);
 }
 
+// A sound taken out while its note is held keeps sounding until released, but the wheel never starts
+// it again, even where another sound covers the new key: the sampler frees retired sounds once no
+// voice holds them.
+TEST (Sampler, retriggerWheelLeavesRetiredSoundsAlone)
+{
+    SamplerRig rig;
+    flatEnvelope (rig);
+    LoopedOnes ones;
+    rig.addSimpleSound (ones.audio.get(), [] (SoundDefinition& d) { d.noteRangeFrom = 60; d.noteRangeTo = 62; }, ones.loop);
+    rig.addSimpleSound (ones.audio.get(), [] (SoundDefinition& d) { d.noteRangeFrom = 62; d.noteRangeTo = 62; }, ones.loop);
+    rig.set (rig.parameters().pitchWheelMode, 3.0f);
+    rig.set (rig.parameters().pitchWheelRange, 2.0f);
+
+    rig.sampler.noteOn (1, 60, 0.7f);
+    ASSERT_EQ (rig.voicesPlaying (60).size(), 1u);
+    rig.sampler.retireSound (0);
+    rig.sampler.handlePitchWheel (1, 16383);  // +2: key 62, which the other sound covers
+
+    EXPECT_EQ (rig.activeVoices(), 1);
+    EXPECT_TRUE (rig.voicesPlaying (60).at (0)->isReleasing());
+    rig.sampler.releaseRetiredSounds();
+    EXPECT_EQ (rig.sampler.getNumRetiredSounds(), 1);  // its releasing voice still holds it
+}
+
 TEST (Sampler, pressurePickUpWaitsForTheNoteOnVelocity)
 {
     SamplerRig rig;
