@@ -1,95 +1,8 @@
 #include "PatternXml.h"
 
+#include "definitions/XmlReading.h"
+
 #include <cstring>
-
-namespace
-{
-// Scans the markup before it is handed to the XML parser, whose recursion follows the nesting and
-// whose entity expansion reads the document type declaration. Returns false for a document type
-// declaration, a processing instruction other than the leading XML declaration, or nesting deeper
-// than the limit; anything else is left for the parser to judge.
-bool markupIsAcceptable (const char* text, int maxDepth)
-{
-    // Only a leading XML declaration may open with "<?": the parser loops forever on a processing
-    // instruction followed by text inside an element, wherever its own tokenising finds one.
-    const char* body = text;
-    if (std::strncmp (body, "\xef\xbb\xbf", 3) == 0)
-        body += 3;
-    while (*body == ' ' || *body == '\t' || *body == '\r' || *body == '\n')
-        ++body;
-    if (std::strncmp (body, "<?", 2) == 0)
-    {
-        const char* declarationEnd = std::strstr (body + 2, "?>");
-        body = declarationEnd != nullptr ? declarationEnd + 2 : body + std::strlen (body);
-    }
-    if (std::strstr (body, "<?") != nullptr)
-        return false;
-
-    int depth = 0;
-    const char* p = text;
-    auto skipPast = [&p] (const char* terminator) {
-        const char* found = std::strstr (p, terminator);
-        p = found != nullptr ? found + std::strlen (terminator) : p + std::strlen (p);
-    };
-
-    while (*p != 0)
-    {
-        if (*p != '<')
-        {
-            ++p;
-            continue;
-        }
-        if (std::strncmp (p, "<!--", 4) == 0)
-        {
-            p += 4;
-            skipPast ("-->");
-        }
-        else if (std::strncmp (p, "<![CDATA[", 9) == 0)
-        {
-            p += 9;
-            skipPast ("]]>");
-        }
-        else if (p[1] == '!')
-        {
-            return false;
-        }
-        else if (p[1] == '?')
-        {
-            p += 2;
-            skipPast ("?>");
-        }
-        else if (p[1] == '/')
-        {
-            --depth;
-            p += 2;
-            skipPast (">");
-        }
-        else
-        {
-            char quote = 0;
-            char previous = 0;
-            for (++p; *p != 0; ++p)
-            {
-                if (quote != 0)
-                {
-                    if (*p == quote)
-                        quote = 0;
-                }
-                else if (*p == '"' || *p == '\'')
-                    quote = *p;
-                else if (*p == '>')
-                    break;
-                previous = *p;
-            }
-            if (*p == '>')
-                ++p;
-            if (previous != '/' && ++depth > maxDepth)
-                return false;
-        }
-    }
-    return true;
-}
-} // namespace
 
 std::unique_ptr<juce::XmlElement> PatternXml::parse (const juce::String& text)
 {
@@ -98,7 +11,7 @@ std::unique_ptr<juce::XmlElement> PatternXml::parse (const juce::String& text)
     const char* raw = text.toRawUTF8();
     if (! juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)))
         return nullptr;
-    if (! markupIsAcceptable (raw, maxElementDepth))
+    if (! XmlReading::markupIsAcceptable (raw, maxElementDepth))
         return nullptr;
     return juce::XmlDocument::parse (text);
 }

@@ -410,6 +410,15 @@ TEST (PatternXmlParse, textThatIsNotUtf8IsRefused)
     EXPECT_NE (PatternXml::parse ("<Patterns name=\"\u00e9\"/>"), nullptr);
 }
 
+TEST (PatternXmlParse, malformedReferencesAreRefused)
+{
+    // The XML parser reads past the end of the text after an unfinished character number, and puts
+    // characters that are no characters into the text.
+    for (auto text : { "<Patterns key=\"&#x", "<Patterns name=\"&#0;\"/>", "<Patterns name=\"&#x110000;\"/>" })
+        EXPECT_EQ (PatternXml::parse (text), nullptr) << text;
+    EXPECT_NE (PatternXml::parse ("<Patterns key=\"&#x41;&amp;\"/>"), nullptr);
+}
+
 TEST (PatternXmlParse, processingInstructionsInsideTheDocumentAreRefused)
 {
     // The XML parser never returns from a processing instruction followed by text in an element.
