@@ -21,6 +21,8 @@ public:
             playData.treeLock.exit();
     }
 
+    bool isLocked() const { return locked; }
+
 private:
     PatternPlayData& playData;
     const bool locked;
@@ -374,6 +376,14 @@ void PatternPlayData::record (const juce::MidiMessage& message, int samplePositi
 void PatternPlayData::renderBlock (juce::MidiBuffer& midi)
 {
     TreeTryLock lock (*this);
+    // The note queues belong to the tree lock too (an edit may grow them): a block that finds the
+    // tree busy only lets time pass, and its due notes count as late in the next block.
+    if (! lock.isLocked())
+    {
+        if (blockTempo.isUsable() && (playState == 3 || playState == 4))
+            clock.patternPos += clock.blockLenPpq;
+        return;
+    }
     if (flushAtSample >= 0)
     {
         flushNoteOffs (midi, flushAtSample);

@@ -26,7 +26,8 @@ struct PluginParameters;
 // The pattern tab writes testMode, the selection, learnVariant, learnState and playState from the
 // message thread; they are atomics. Structural edits of the tree (anything that adds, removes or
 // moves nodes, tracks, steps or events) must be made inside a ScopedTreeEdit: the audio thread only
-// try-locks the tree and skips tree work for a call that finds it busy, so it never waits.
+// try-locks the tree and skips tree work for a call that finds it busy, so it never waits. The
+// note queues are sized when an edit ends, so they too are read only with the tree held.
 class PatternPlayData
 {
 public:

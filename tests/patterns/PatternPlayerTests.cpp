@@ -376,6 +376,32 @@ TEST (PatternPlayer, aThreeFourRecordingBecomesAMidiVariantStretchedInFourFour)
     EXPECT_EQ (h.noteOnSamples (62).back(), start + samplesPerQuarter * 8 / 3);
 }
 
+// An edit may reallocate the note queues, so a block that finds the tree busy neither reads nor sends
+// from them: it only lets time pass, and the note it missed is dropped as late.
+TEST (PatternPlayer, aBlockThatFindsTheTreeBusyOnlyLetsTimePass)
+{
+    PlayerHarness h (tree ({ part (partKey, { stepVariant (16, 1, { step (50), {}, {}, {}, step (52) }) }) }));
+    h.pressWithPatternKey ({ genreKey, partKey });
+    h.runUntil (samplesPerQuarter - samplesPerQuarter % h.blockSize);  // the next block holds note 52
+
+    std::atomic<int> stage { 0 };
+    std::thread editor ([&] {
+        PatternPlayData::ScopedTreeEdit edit (h.player);
+        stage = 1;
+        while (stage != 2)
+            std::this_thread::yield();
+    });
+    while (stage != 1)
+        std::this_thread::yield();
+    h.block();
+    stage = 2;
+    editor.join();
+
+    h.runUntil (2 * 4 * samplesPerQuarter - samplesPerQuarter / 2);
+    EXPECT_EQ (h.noteOnSamples (52), (std::vector<juce::int64> { 5 * samplesPerQuarter }));
+    EXPECT_EQ (h.noteOnSamples (50), spaced (0, 4 * samplesPerQuarter, 2));
+}
+
 TEST (PatternPlayer, structuralEditsNeverRaceThePlayer)
 {
     PlayerHarness h (tree ({ part (partKey, { stepVariant (16, 1, std::vector<PatternBeatDefinition> (16, step (50, 1.0f, 0.5))) }) }));
