@@ -51,14 +51,11 @@ float parameterValue (const juce::AudioParameterFloat* parameter)
 PatternPlayData::PatternPlayData (PatternsDefinition* patternTree, PluginParameters* pluginParameters, ActionBroadcasterHandler* handler)
     : patterns (patternTree),
       parameters (pluginParameters),
-      broadcasters (handler),
-      notifier ([this] (uint32_t bits) { deliver (bits); })
+      broadcasters (handler)
 {
     variantRandom.setSeedRandomly();
     recording.resize ((size_t) recordingCapacity);
     prepareBuffers();
-    if (broadcasters != nullptr)
-        notifier.start();
 }
 
 PatternPlayData::~PatternPlayData() = default;

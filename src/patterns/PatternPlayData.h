@@ -42,7 +42,8 @@ public:
     static constexpr int recordingCapacity = 16384;
 
     // Message thread. patterns and parameters may be null (no humanising without parameters);
-    // without broadcasters, notifications stay pending until deliverNotifications() is called.
+    // notifications stay pending until deliverNotifications() is called, and without broadcasters
+    // that call only takes them.
     PatternPlayData (PatternsDefinition* patterns, PluginParameters* parameters, ActionBroadcasterHandler* broadcasters);
     ~PatternPlayData();
 
@@ -60,8 +61,8 @@ public:
     void updateLearningStatus();
 
     // Message thread. Converts a finished recording and sends the pending notifications through
-    // the broadcasters; returns the notification bits (1 << index) that were pending. A timer calls
-    // it every few milliseconds.
+    // the broadcasters; returns the notification bits (1 << index) that were pending. The processor's
+    // housekeeping timer calls it every few milliseconds.
     uint32_t deliverNotifications();
 
     // Message thread. Holds the tree against the player while it is edited structurally. On leaving,
