@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <cmath>
 
 class DataContainer;
 
@@ -81,6 +82,13 @@ inline float plainValue (const juce::RangedAudioParameter& parameter)
 inline int roundedValue (const juce::RangedAudioParameter& parameter)
 {
     return juce::roundToInt (plainValue (parameter));
+}
+
+// A level in decibels as the linear gain the engine and the gain parameters use; -100 dB and below
+// is silence.
+inline float decibelsToGain (float decibels)
+{
+    return decibels <= -100.0f ? 0.0f : std::pow (10.0f, decibels / 20.0f);
 }
 
 // Switches read as on at 0.5 and above.

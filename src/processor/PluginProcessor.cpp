@@ -11,8 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <ctime>
 #include <limits>
 #include <optional>
 
@@ -57,8 +55,6 @@ SimpleSamplerComponentAudioProcessor::SimpleSamplerComponentAudioProcessor (cons
         outputBusBuffers.push_back (std::make_unique<juce::AudioBuffer<float>>());
 
     sampler = std::make_unique<Sampler> (dataContainer.get(), broadcasterHandler.get());
-
-    std::srand (static_cast<unsigned> (std::time (nullptr)));
 
     for (int i = 0; i < numBroadcasters; ++i)
         broadcasterHandler->addBroadcaster (i);
@@ -239,12 +235,6 @@ void SimpleSamplerComponentAudioProcessor::HousekeepingTimer::timerCallback()
 namespace
 {
 constexpr auto stateTag = "MYPLUGINSETTINGS";
-
-// A gain in decibels as the linear factor the parameters hold; -100 dB and below is silence.
-float decibelsToGain (float decibels)
-{
-    return decibels <= -100.0f ? 0.0f : std::pow (10.0f, decibels / 20.0f);
-}
 } // namespace
 
 void SimpleSamplerComponentAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

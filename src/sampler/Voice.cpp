@@ -13,11 +13,6 @@
 
 namespace
 {
-float decibelsToGain (float db)
-{
-    return db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f);
-}
-
 // Pan factors: a pan to the right lowers the left side and the other way round. Sums of pans beyond
 // the full width are held at it, so a factor never turns negative (an inverted channel).
 float leftPanFactor (float pan)
