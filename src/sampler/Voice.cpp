@@ -268,8 +268,8 @@ void Voice::startNote (int midiNoteNumber, float velocityToPlay, juce::Synthesis
     calcVelocityLayers (roundedValue (*p.pressureMode) == 1 ? pressure : velocityToPlay);
     attachStreamBuffers();
 
-    soundPanLeft = definition.pan > 0.0f ? 1.0f - definition.pan : 1.0f;
-    soundPanRight = definition.pan < 0.0f ? 1.0f + definition.pan : 1.0f;
+    soundPanLeft = leftPanFactor (definition.pan);
+    soundPanRight = rightPanFactor (definition.pan);
     offsetOverride = -1.0f;
     releaseOverride = -1.0f;
     soundGain = decibelsToGain (definition.gainDb);

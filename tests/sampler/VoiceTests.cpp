@@ -236,6 +236,22 @@ TEST (Voice, monoBufferGetsTheHalfSumSoAFullLeftPanIsHalfLevel)
     EXPECT_EQ (stereo[0]->getSample (1, 5), 0.0f);
 }
 
+TEST (Voice, aSoundPanBeyondFullWidthSilencesTheOtherSideInsteadOfInvertingIt)
+{
+    for (float pan : { -1.5f, 1.5f })
+    {
+        SamplerRig rig (1);
+        flatEnvelope (rig);
+        auto ones = makeAudio (2000, 1, [] (int) { return 1.0f; });
+        rig.addSimpleSound (ones.get(), [pan] (SoundDefinition& d) { d.pan = pan; });
+        rig.sampler.noteOn (1, 60, 1.0f);
+        auto stereo = rig.render (16, 1, 2);
+        const int loud = pan < 0.0f ? 0 : 1;
+        EXPECT_FLOAT_EQ (stereo[0]->getSample (loud, 5), 1.0f) << pan;
+        EXPECT_EQ (stereo[0]->getSample (1 - loud, 5), 0.0f) << pan;
+    }
+}
+
 TEST (Voice, crossfadeWeightsFollowTheVelocityWindows)
 {
     // Layers (0, 0.5, 0.7) and (0.5, 1, 1); the second layer is 6 dB down.
