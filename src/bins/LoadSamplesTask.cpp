@@ -52,8 +52,8 @@ private:
 } // namespace
 
 SampleLoadJob::SampleLoadJob (Sampler& s, SampleBin& b, const PatchDefinition& p, PatchBank& pb,
-                              const std::vector<SoundGroupRef>& r, juce::AudioFormatManager& f)
-    : sampler (s), bin (b), patch (p), bank (pb), refs (r), formats (f)
+                              const std::vector<SoundGroupRef>& r)
+    : sampler (s), bin (b), patch (p), bank (pb), refs (r)
 {
 }
 
@@ -195,7 +195,7 @@ bool SampleLoadJob::loadBinSample (SampleBinSample& sample)
     if (sample.isFile())
     {
         // A folder sample that no format can open any more is treated as missing.
-        auto decoded = decodeFile (formats, juce::File (sample.getFilePath()));
+        auto decoded = decodeFile (bin.getFormatManager(), juce::File (sample.getFilePath()));
         if (decoded == nullptr)
             return false;
         sample.setData (std::move (decoded));

@@ -24,7 +24,7 @@ class SampleLoadJob
 public:
     // Nothing is owned. The references and the bank must stay untouched while the job runs.
     SampleLoadJob (Sampler& sampler, SampleBin& bin, const PatchDefinition& patch, PatchBank& bank,
-                   const std::vector<SoundGroupRef>& refs, juce::AudioFormatManager& formats);
+                   const std::vector<SoundGroupRef>& refs);
 
     // Loading thread. shouldStop is asked before every sound; progress gets loaded / to load.
     // Memory exhaustion ends the load (outOfMemory()) instead of escaping the thread.
@@ -52,7 +52,6 @@ private:
     const PatchDefinition& patch;
     PatchBank& bank;
     const std::vector<SoundGroupRef>& refs;
-    juce::AudioFormatManager& formats;
 
     int soundsToLoad = 0;
     int soundsLoaded = 0;

@@ -627,9 +627,7 @@ void SimpleSamplerComponentAudioProcessor::loadPatchSamples (ErrorInfo& errors)
     // The loading task reads at most the references that have variation parameters.
     auto refCount = (std::ptrdiff_t) juce::jmin<size_t> (patch.soundGroupRefs.size(), PluginParameters::numSoundGroupVariations);
     std::vector<SoundGroupRef> refs (patch.soundGroupRefs.begin(), patch.soundGroupRefs.begin() + refCount);
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    SampleLoadJob job (*sampler, *dataContainer->sampleBin, patch, *dataContainer->patchBank, refs, formats);
+    SampleLoadJob job (*sampler, *dataContainer->sampleBin, patch, *dataContainer->patchBank, refs);
 
     switch (runSampleLoad (job, canShowProgressWindow()))
     {
@@ -677,9 +675,7 @@ void SimpleSamplerComponentAudioProcessor::selectSoundGroupVariation (int groupI
     auto* bin = dataContainer->sampleBin.get();
     if (bin != nullptr && bin->isReady())
     {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        SampleLoadJob job (*sampler, *bin, *patch, *bank, refs, formats);
+        SampleLoadJob job (*sampler, *bin, *patch, *bank, refs);
         auto outcome = runSampleLoad (job, canShowProgressWindow());
         if (outcome == SampleLoadOutcome::cancelled)
             errors.add (1632661760, "Loading has been cancelled by user.\n");
