@@ -40,7 +40,6 @@ Voice* Sampler::addVoice (Voice* newVoice)
 void Sampler::setKeyGroups (const std::vector<KeyGroupDefinition>* groups)
 {
     const juce::ScopedLock sl (lock);
-    keyGroups = groups;
     keyGroupHandler.setKeyGroups (groups);
 }
 

@@ -90,7 +90,6 @@ protected:
 
     int currentSoundSet = 0;
     NotesStack heldNotes;
-    const std::vector<KeyGroupDefinition>* keyGroups = nullptr;
     int pressureValue = 0;
     int previousPressureValue = 0;
     int lastPitchWheel = 8192;

@@ -249,9 +249,6 @@ void Voice::startNote (int midiNoteNumber, float velocityToPlay, juce::Synthesis
     streamingSettings.loadFrames = roundedValue (*p.dfdLoadFrames);
     const int loadAtFramesLeft = roundedValue (*p.dfdLoadAtFramesLeft);
     streamingSettings.preloadRequestPoint = streamingSettings.preloadFrames - loadAtFramesLeft;
-    streamingSettings.ringFrames = 2 * streamingSettings.loadFrames;
-    streamingSettings.ringRequestPointA = streamingSettings.ringFrames - loadAtFramesLeft;
-    streamingSettings.ringRequestPointB = streamingSettings.loadFrames - loadAtFramesLeft;
     streamingSettings.loadAtFramesLeft = loadAtFramesLeft;
 
     const float semitones = tuningSemitones();

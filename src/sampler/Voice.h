@@ -39,9 +39,6 @@ public:
         int preloadFrames = 0;
         int preloadRequestPoint = 0;
         int loadFrames = 0;
-        int ringFrames = 0;
-        int ringRequestPointA = 0;
-        int ringRequestPointB = 0;
         int loadAtFramesLeft = 0;
     };
 
@@ -93,7 +90,6 @@ public:
     int getActiveLayers() const { return activeLayers; }
     float getVelocityGain() const { return velocityGain; }
     const LayerPlayer& getLayerPlayer (int index) const { return layerPlayers[(size_t) index]; }
-    const StreamingSettings& getStreamingSettings() const { return streamingSettings; }
 
     // Any thread (a counter). Blocks in which a streamed head needed ring frames whose chunk had not
     // arrived and played silence for them instead (real-time rendering only; offline it waits).
