@@ -64,15 +64,8 @@ juce::int64 SampleLoadJob::nextSoundId()
 
 SoundGroupVariation* SampleLoadJob::findVariation (const juce::String& groupName, const juce::String& variationName)
 {
-    for (auto& group : bank.soundGroups)
-        if (group.name == groupName)
-        {
-            for (auto& variation : group.variations)
-                if (variation.name == variationName)
-                    return &variation;
-            return nullptr;
-        }
-    return nullptr;
+    auto* group = bank.findSoundGroup (groupName);
+    return group != nullptr ? group->findVariation (variationName) : nullptr;
 }
 
 void SampleLoadJob::unloadVariation (const SoundGroupRef& ref)

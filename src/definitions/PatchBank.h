@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The whole instrument as read from its setup document: sounds, sound groups and patches.
@@ -37,5 +38,9 @@ struct PatchBank
             if (group.name == groupName)
                 return &group;
         return nullptr;
+    }
+    SoundGroup* findSoundGroup (const juce::String& groupName)
+    {
+        return const_cast<SoundGroup*> (std::as_const (*this).findSoundGroup (groupName));
     }
 };

@@ -192,14 +192,6 @@ void applySoundUse (SoundDefinition& use, const juce::XmlElement& element, bool 
     use.oneShot = boolAttribute (element, "oneShot", oneShotByDefault);
 }
 
-SoundGroupVariation* findVariation (SoundGroup& group, const juce::String& name)
-{
-    for (auto& variation : group.variations)
-        if (variation.name == name)
-            return &variation;
-    return nullptr;
-}
-
 void readVariations (const juce::XmlElement& variations, SoundGroup& group, ErrorInfo& errors)
 {
     for (auto* child : variations.getChildIterator())
@@ -237,7 +229,7 @@ void readStroke (const juce::XmlElement& stroke, SoundGroup& group, const PatchB
         }
 
         const auto variationName = textAttribute (*child, "varRef");
-        auto* variation = findVariation (group, variationName);
+        auto* variation = group.findVariation (variationName);
         if (variation == nullptr)
         {
             errors.add (1630272562, "<Sound> Unknown variation reference:" + variationName);

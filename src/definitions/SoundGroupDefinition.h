@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <utility>
 #include <vector>
 
 // One variation of a sound group: the sound copies it plays.
@@ -30,6 +31,10 @@ struct SoundGroup
             if (variation.name == variationName)
                 return &variation;
         return nullptr;
+    }
+    SoundGroupVariation* findVariation (const juce::String& variationName)
+    {
+        return const_cast<SoundGroupVariation*> (std::as_const (*this).findVariation (variationName));
     }
 };
 
