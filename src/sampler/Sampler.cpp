@@ -142,9 +142,7 @@ void Sampler::noteOn (int, int note, float velocity)
     for (int i = sounds.size(); --i >= 0;)
     {
         auto* sound = dynamic_cast<Sound*> (sounds.getObjectPointerUnchecked (i));
-        if (sound == nullptr || ! sound->valid || sound->definition == nullptr)
-            continue;
-        if (! sound->appliesToNote (key) || sound->definition->soundSet != currentSoundSet || ! sound->appliesToChannel (samplerChannel))
+        if (! playsKey (sound, key))
             continue;
 
         // A re-struck key releases its sounding voice of the same layer first.
@@ -397,15 +395,17 @@ void Sampler::handlePitchWheel (int, int wheelValue)
     appliedPitchWheelSemitones = semitones;
 }
 
+bool Sampler::playsKey (Sound* sound, int key) const
+{
+    return sound != nullptr && sound->valid && sound->definition != nullptr && sound->appliesToNote (key)
+           && sound->definition->soundSet == currentSoundSet && sound->appliesToChannel (samplerChannel);
+}
+
 bool Sampler::anySoundPlays (int key) const
 {
     for (int i = sounds.size(); --i >= 0;)
-    {
-        auto* sound = dynamic_cast<Sound*> (sounds.getObjectPointerUnchecked (i));
-        if (sound != nullptr && sound->valid && sound->definition != nullptr && sound->appliesToNote (key)
-            && sound->definition->soundSet == currentSoundSet && sound->appliesToChannel (samplerChannel))
+        if (playsKey (dynamic_cast<Sound*> (sounds.getObjectPointerUnchecked (i)), key))
             return true;
-    }
     return false;
 }
 

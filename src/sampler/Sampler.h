@@ -108,6 +108,8 @@ private:
     int cutPreviousNotes (const KeyGroupDefinition* monoKeyGroup, bool legato);
     void startSound (class Sound& sound, int key, float velocity, const KeyGroupDefinition* monoKeyGroup, int cut);
     void retrigger (int semitones);
+    // True when the sound plays this (shifted) key in the current sound set.
+    bool playsKey (class Sound* sound, int key) const;
     bool anySoundPlays (int key) const;
     int quantisedWheel (int semitones) const;
     Voice* voiceAt (int index) const;
