@@ -5,7 +5,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-// A generated packed instrument of long stereo samples for the loading and streaming benchmarks:
+// A generated packed instrument of long stereo samples for the loading benchmark:
 // one sound whose single velocity layer cycles through every sample, played on every key.
 struct LargeInstrument
 {
@@ -13,7 +13,7 @@ struct LargeInstrument
 
     // Writes "<folder>/Large.bin" of about megabytes MB of samplesSeconds-long stereo samples at the
     // given depth; returns the bin, or an invalid File after printing the messages.
-    static juce::File write (const juce::File& folder, int megabytes, double sampleSeconds, int bitsPerSample, bool dfd = false)
+    static juce::File write (const juce::File& folder, int megabytes, double sampleSeconds, int bitsPerSample)
     {
         constexpr int sampleRate = 48000;
         const int frames = (int) (sampleSeconds * sampleRate);
@@ -36,14 +36,11 @@ struct LargeInstrument
             layer << "<Sample name=\"" << sampleName << "\" loopMode=\"1\" loopStart=\"" << frames / 4 << "\" loopEnd=\"" << frames - 1000 << "\"/>";
         }
 
-        juce::String dfdElement;
-        if (dfd)
-            dfdElement = "<Dfd dfd=\"1\" preloadFrames=\"44100\" numBuffers=\"64\" loadFrames=\"22050\" loadAtFramesLeft=\"11025\"/>";
         auto setup = "<Instrument version=\"1.0\"><Sounds><Sound name=\"Long\"><SoundElement velocityRangeFrom=\"0\" velocityRangeTo=\"1\" "
                      "xFadeVelocityTo=\"1\" roundRobinType=\"CYCLE\">"
                      + layer + "</SoundElement></Sound></Sounds><Patches><Patch name=\"Long\" rangeFromKey=\"0\" rangeToKey=\"127\">"
-                     "<Setup numVoices=\"64\" veloSens=\"1\"/><AHDSREnvelope sustainDb=\"0\" releaseTime=\"0.1\"/>" + dfdElement
-                     + "<Sounds><Sound name=\"Long\" centerNote=\"60\" noteRangeFrom=\"0\" noteRangeTo=\"127\"/></Sounds></Patch></Patches></Instrument>";
+                     "<Setup numVoices=\"64\" veloSens=\"1\"/><AHDSREnvelope sustainDb=\"0\" releaseTime=\"0.1\"/>"
+                     "<Sounds><Sound name=\"Long\" centerNote=\"60\" noteRangeFrom=\"0\" noteRangeTo=\"127\"/></Sounds></Patch></Patches></Instrument>";
         bin.setDocuments (DemoBinFolder::metaDocument (name, "Benchmark", "Generated", false), setup,
                           "<UI name=\"Long\" w=\"100\" h=\"100\"/>");
 

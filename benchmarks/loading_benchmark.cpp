@@ -6,6 +6,7 @@
 
 #include "bins/SampleBin.h"
 #include "demo/DemoInstruments.h"
+#include "processor/MidiFileInput.h"
 #include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -115,14 +116,13 @@ void renderDemoSong (benchmark::State& state)
     auto songFile = folder.getChildFile ("song.mid");
     DemoInstruments::writeDemoSong (songFile, errors);
 
-    juce::FileInputStream stream (songFile);
-    juce::MidiFile song;
-    song.readFrom (stream);
-    song.convertTimestampTicksToSeconds();
     juce::MidiMessageSequence sequence;
-    for (int t = 0; t < song.getNumTracks(); ++t)
-        sequence.addSequence (*song.getTrack (t), 0.0);
-    sequence.sort();
+    juce::String midiError;
+    if (! MidiFileInput::read (songFile, sequence, midiError))
+    {
+        state.SkipWithError (midiError.toRawUTF8());
+        return;
+    }
 
     constexpr double rate = 48000.0;
     constexpr int block = 512;
