@@ -1,6 +1,7 @@
 #include "bins/StreamingInstrument.h"
 #include "demo/DemoInstruments.h"
 #include "processor/PluginProcessor.h"
+#include "support/JuceTestEnvironment.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -115,22 +116,20 @@ TEST (LV2Host, rendersSixteenSilentOutputsWithoutAnInstrumentAtEveryBlockSize)
     if (juce::String (QUORVANE_LV2RENDER).isEmpty())
         GTEST_SKIP() << "LV2 host test skipped: " << QUORVANE_LV2RENDER_SKIP_REASON;
 
-    auto folder = juce::File::createTempFile ("quorvane-host");
-    folder.createDirectory();
-    auto events = folder.getChildFile ("events.txt");
+    const quorvane::test::TemporaryFolder folder;
+    auto events = folder.child ("events.txt");
     events.replaceWithText ("0.0 on 1 60 100\n0.3 cc 1 64 127\n0.5 off 1 60\n0.6 cc 1 64 0\n");
 
     for (int blockSize : { 64, 1000, 4096 })
     {
         SCOPED_TRACE (blockSize);
-        auto buffer = renderInHost (blockSize, events, folder.getChildFile ("out" + juce::String (blockSize) + ".wav"));
+        auto buffer = renderInHost (blockSize, events, folder.child ("out" + juce::String (blockSize) + ".wav"));
         ASSERT_NE (buffer, nullptr);
         EXPECT_EQ (buffer->getNumChannels(), 16);
         EXPECT_GE (buffer->getNumSamples(), 48000);
         for (int channel = 0; channel < buffer->getNumChannels(); ++channel)
             EXPECT_EQ (buffer->getMagnitude (channel, 0, buffer->getNumSamples()), 0.0f) << "channel " << channel;
     }
-    folder.deleteRecursively();
 }
 
 namespace

@@ -3,6 +3,7 @@
 
 #include "demo/DemoInstruments.h"
 #include "processor/PluginProcessor.h"
+#include "support/JuceTestEnvironment.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -25,12 +26,11 @@ juce::MemoryBlock hostStateFor (const juce::MemoryBlock& pluginState)
 
 TEST (VST3Host, loadsTheBundleWithEightStereoBusesAndRendersLikeTheRenderer)
 {
-    auto folder = juce::File::createTempFile ("quorvane-vst3");
-    folder.createDirectory();
-    auto library = folder.getChildFile ("QuorvaneBins");
+    const quorvane::test::TemporaryFolder folder;  // outlives the instance loaded from it
+    auto library = folder.child ("QuorvaneBins");
     ErrorInfo errors;
     ASSERT_TRUE (DemoInstruments::writeAll (library, errors));
-    auto bundle = folder.getChildFile ("Quorvane.vst3");
+    auto bundle = folder.child ("Quorvane.vst3");
     ASSERT_TRUE (vst3Bundle.copyDirectoryTo (bundle));
 
     juce::MemoryBlock pluginState;
@@ -100,5 +100,4 @@ TEST (VST3Host, loadsTheBundleWithEightStereoBusesAndRendersLikeTheRenderer)
 
     instance->releaseResources();
     instance.reset();
-    folder.deleteRecursively();
 }
