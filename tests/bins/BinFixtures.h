@@ -136,4 +136,25 @@ inline juce::File makeBinFolder (const juce::File& folder, const juce::String& i
     writeAiff (folder.getChildFile ("samples/low/bass.aiff"), 1, 16, { -1.0f, 0.5f, 0.0f });
     return folder;
 }
+
+struct ToolRun
+{
+    int exitCode = -1;
+    juce::String output;  // standard output and standard error together
+};
+
+// Runs the quorvane-bin program that this build made.
+inline ToolRun runQuorvaneBin (const juce::StringArray& arguments)
+{
+    juce::StringArray command ("" QUORVANE_BINARY_DIR "/tools/quorvane-bin/quorvane-bin");
+    command.addArray (arguments);
+    juce::ChildProcess process;
+    ToolRun run;
+    if (! process.start (command))
+        return run;
+    run.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (30000);
+    run.exitCode = (int) process.getExitCode();
+    return run;
+}
 } // namespace binfixtures

@@ -4,24 +4,20 @@ using namespace binfixtures;
 
 namespace
 {
-struct ToolRun
+struct CheckRun
 {
     int exitCode = -1;
     juce::StringArray lines;  // standard output and standard error together
 };
 
-ToolRun runCheck (const juce::StringArray& arguments)
+CheckRun runCheck (const juce::StringArray& arguments)
 {
-    juce::StringArray command ({ "" QUORVANE_BINARY_DIR "/tools/quorvane-bin/quorvane-bin", "check" });
+    juce::StringArray command ("check");
     command.addArray (arguments);
-    juce::ChildProcess process;
-    ToolRun run;
-    if (! process.start (command))
-        return run;
-    run.lines.addLines (process.readAllProcessOutput().trimEnd());
-    process.waitForProcessToFinish (30000);
-    run.exitCode = (int) process.getExitCode();
-    return run;
+    const auto run = runQuorvaneBin (command);
+    CheckRun check { run.exitCode, {} };
+    check.lines.addLines (run.output.trimEnd());
+    return check;
 }
 
 const juce::String validSetup = "<Instrument><Sounds><Sound name=\"c\"><SoundElement sample=\"cello\"/></Sound></Sounds>"

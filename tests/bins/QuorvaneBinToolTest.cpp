@@ -6,27 +6,6 @@ using namespace binfixtures;
 
 namespace
 {
-struct ToolRun
-{
-    int exitCode = -1;
-    juce::String output;  // standard output and standard error together
-};
-
-// Runs the quorvane-bin program that this build made.
-ToolRun runTool (const juce::StringArray& arguments)
-{
-    juce::StringArray command ("" QUORVANE_BINARY_DIR "/tools/quorvane-bin/quorvane-bin");
-    command.addArray (arguments);
-    juce::ChildProcess process;
-    ToolRun run;
-    if (! process.start (command))
-        return run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (30000);
-    run.exitCode = (int) process.getExitCode();
-    return run;
-}
-
 class QuorvaneBinToolTest : public ::testing::Test
 {
 protected:
@@ -56,10 +35,10 @@ TEST_F (QuorvaneBinToolTest, PackUnpackPackGivesTheSameBytes)
     auto folder = makeBinFolder (root.getChildFile ("BIN_Strings"));
     writeAiff (folder.getChildFile ("samples/pluck.aif"), 1, 8, { 0.5f, -1.0f, 0.25f });
 
-    ASSERT_EQ (runTool ({ "pack", folder.getFullPathName(), at ("first.bin") }).exitCode, 0);
-    auto unpacked = runTool ({ "unpack", at ("first.bin"), at ("BIN_Again") });
+    ASSERT_EQ (runQuorvaneBin ({ "pack", folder.getFullPathName(), at ("first.bin") }).exitCode, 0);
+    auto unpacked = runQuorvaneBin ({ "unpack", at ("first.bin"), at ("BIN_Again") });
     ASSERT_EQ (unpacked.exitCode, 0) << unpacked.output;
-    ASSERT_EQ (runTool ({ "pack", at ("BIN_Again"), at ("second.bin") }).exitCode, 0);
+    ASSERT_EQ (runQuorvaneBin ({ "pack", at ("BIN_Again"), at ("second.bin") }).exitCode, 0);
 
     juce::MemoryBlock first, second;
     juce::File (at ("first.bin")).loadFileAsData (first);
@@ -100,8 +79,8 @@ TEST_F (QuorvaneBinToolTest, ThirtyTwoBitFloatsSurviveUnpackingAndPacking)
     builder.text ("[SAMPLES]").integer (1).sampleHeader ({ "air", 96000, 2, 32, 2, 0 }).raw (data.getMemoryBlock());
     builder.writeTo (root.getChildFile ("float.bin"));
 
-    ASSERT_EQ (runTool ({ "unpack", at ("float.bin"), at ("BIN_Float") }).exitCode, 0);
-    ASSERT_EQ (runTool ({ "pack", at ("BIN_Float"), at ("again.bin") }).exitCode, 0);
+    ASSERT_EQ (runQuorvaneBin ({ "unpack", at ("float.bin"), at ("BIN_Float") }).exitCode, 0);
+    ASSERT_EQ (runQuorvaneBin ({ "pack", at ("BIN_Float"), at ("again.bin") }).exitCode, 0);
     EXPECT_TRUE (sampleBytes (juce::File (at ("again.bin")), "air") == data.getMemoryBlock());
 
     SampleBin again;
@@ -116,7 +95,7 @@ TEST_F (QuorvaneBinToolTest, RefusesFoldersAndBinsItCannotConvertAndLeavesNothin
 {
     auto folder = makeBinFolder (root.getChildFile ("BIN_NoSetup"));
     folder.getChildFile ("setup.xml").deleteFile();
-    auto pack = runTool ({ "pack", folder.getFullPathName(), at ("out.bin") });
+    auto pack = runQuorvaneBin ({ "pack", folder.getFullPathName(), at ("out.bin") });
     EXPECT_EQ (pack.exitCode, 1);
     EXPECT_TRUE (pack.output.contains ("\nCan't load setup.xml\n") || pack.output.startsWith ("Can't load setup.xml\n")) << pack.output;
     EXPECT_FALSE (juce::File (at ("out.bin")).exists());
@@ -124,7 +103,7 @@ TEST_F (QuorvaneBinToolTest, RefusesFoldersAndBinsItCannotConvertAndLeavesNothin
     PackedBinBuilder builder;
     builder.header().chapter ("[META]", "<Meta/>").text ("[SAMPLES]").integer (1).sampleHeader ({ "../escape", 44100, 1, 16, 1, 0 });
     builder.raw ("\0\0", 2).writeTo (root.getChildFile ("escape.bin"));
-    auto unpack = runTool ({ "unpack", at ("escape.bin"), at ("BIN_Out") });
+    auto unpack = runQuorvaneBin ({ "unpack", at ("escape.bin"), at ("BIN_Out") });
     EXPECT_EQ (unpack.exitCode, 1);
     EXPECT_TRUE (unpack.output.contains ("would leave the output folder")) << unpack.output;
     EXPECT_FALSE (juce::File (at ("BIN_Out")).exists());
@@ -135,14 +114,14 @@ TEST_F (QuorvaneBinToolTest, RefusesFoldersAndBinsItCannotConvertAndLeavesNothin
 TEST_F (QuorvaneBinToolTest, InfoPrintsSamplesAndJsonAndExitsOneWithEveryMessage)
 {
     auto folder = makeBinFolder (root.getChildFile ("BIN_Strings"));
-    ASSERT_EQ (runTool ({ "pack", folder.getFullPathName(), at ("s.bin") }).exitCode, 0);
+    ASSERT_EQ (runQuorvaneBin ({ "pack", folder.getFullPathName(), at ("s.bin") }).exitCode, 0);
 
-    auto text = runTool ({ "info", at ("s.bin") });
+    auto text = runQuorvaneBin ({ "info", at ("s.bin") });
     EXPECT_EQ (text.exitCode, 0);
     EXPECT_TRUE (text.output.contains ("[SAMPLES]"));
     EXPECT_TRUE (text.output.contains ("cello")) << text.output;
 
-    auto json = runTool ({ "info", at ("s.bin"), "--json" });
+    auto json = runQuorvaneBin ({ "info", at ("s.bin"), "--json" });
     ASSERT_EQ (json.exitCode, 0);
     auto parsed = juce::JSON::parse (json.output);
     EXPECT_EQ (parsed["form"].toString(), "packed");
@@ -160,7 +139,7 @@ TEST_F (QuorvaneBinToolTest, InfoPrintsSamplesAndJsonAndExitsOneWithEveryMessage
     PackedBinBuilder damaged;
     damaged.header().chapter ("[META]", PackedBinBuilder::metaXml).text ("[ICON]").integer (1 << 20);
     damaged.writeTo (root.getChildFile ("damaged.bin"));
-    auto report = runTool ({ "info", at ("damaged.bin") });
+    auto report = runQuorvaneBin ({ "info", at ("damaged.bin") });
     EXPECT_EQ (report.exitCode, 1);
     EXPECT_TRUE (report.output.contains ("\nSampleBin is corrupted !\n")) << report.output;
 }
@@ -169,12 +148,12 @@ TEST_F (QuorvaneBinToolTest, WrongUsageExitsTwoAndHelpExitsZero)
 {
     for (auto& arguments : { juce::StringArray(), juce::StringArray ("frobnicate"), juce::StringArray ("pack"),
                              juce::StringArray ({ "unpack", "a.bin" }), juce::StringArray ({ "info", "a", "b" }) })
-        EXPECT_EQ (runTool (arguments).exitCode, 2) << arguments.joinIntoString (" ");
+        EXPECT_EQ (runQuorvaneBin (arguments).exitCode, 2) << arguments.joinIntoString (" ");
 
-    auto help = runTool ({ "--help" });
+    auto help = runQuorvaneBin ({ "--help" });
     EXPECT_EQ (help.exitCode, 0);
     for (auto* command : { "pack", "unpack", "info" })
         EXPECT_TRUE (help.output.contains (command)) << command;
-    EXPECT_EQ (runTool ({ "unpack", "--help" }).exitCode, 0);
+    EXPECT_EQ (runQuorvaneBin ({ "unpack", "--help" }).exitCode, 0);
 }
 } // namespace
