@@ -69,6 +69,14 @@ struct DemoProcessor
         return result;
     }
 
+    // The plug-in's state as a host would save it.
+    juce::MemoryBlock state() const
+    {
+        juce::MemoryBlock block;
+        processor->getStateInformation (block);
+        return block;
+    }
+
     DataContainer& data() { return processor->getDataContainer(); }
     PluginParameters& parameters() { return processor->getDataContainer().parameters; }
 

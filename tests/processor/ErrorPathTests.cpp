@@ -10,9 +10,7 @@ juce::MemoryBlock savedStateOf (const juce::String& instrument, int patch)
     DemoProcessor saved;
     saved.load (instrument, patch);
     writeParameter (*saved.parameters().veloCurve, 1.5f);
-    juce::MemoryBlock block;
-    saved.processor->getStateInformation (block);
-    return block;
+    return saved.state();
 }
 
 juce::MidiBuffer noteAt (int sample, int note, bool on)

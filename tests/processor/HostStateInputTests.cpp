@@ -22,13 +22,6 @@ Bytes stateBlock (const std::string& text)
 {
     return stateBlock (text, (juce::uint32) text.size());
 }
-
-juce::MemoryBlock stateOf (SimpleSamplerComponentAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
 } // namespace
 
 // Host blocks that do not hold a readable state leave the plug-in as it was, without a message. The
@@ -39,7 +32,7 @@ TEST (HostStateInput, unreadableBlocksChangeNothing)
     DemoProcessor demo;
     demo.load ("Demo Keys", 1);
     writeParameter (*demo.parameters().veloCurve, 1.5f);
-    const auto before = stateOf (*demo.processor);
+    const auto before = demo.state();
 
     const std::string drums = R"(<MYPLUGINSETTINGS instrument="Demo Drums" patch="Kit")";
     struct Case
@@ -59,7 +52,7 @@ TEST (HostStateInput, unreadableBlocksChangeNothing)
     {
         SCOPED_TRACE (c.name);
         demo.processor->setStateInformation (c.block.data(), (int) c.block.size());
-        EXPECT_EQ (stateOf (*demo.processor), before);
+        EXPECT_EQ (demo.state(), before);
         EXPECT_TRUE (demo.data().startupErrors.messages.isEmpty()) << demo.data().startupErrors.messages.joinIntoString ("\n");
     }
 }
@@ -69,7 +62,7 @@ TEST (HostStateInput, aStateWithBytesThatAreNotUtf8StillRestores)
 {
     DemoProcessor saved;
     saved.load ("Demo Drums");
-    const auto savedBlock = stateOf (*saved.processor);
+    const auto savedBlock = saved.state();
     std::string text (static_cast<const char*> (savedBlock.getData()) + 8, savedBlock.getSize() - 8);
     text = text.c_str();  // up to the terminating zero
     const auto end = text.rfind ("/>");

@@ -6,13 +6,6 @@ using quorvane::test::DemoProcessor;
 
 namespace
 {
-juce::MemoryBlock stateOf (SimpleSamplerComponentAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
 void restore (SimpleSamplerComponentAudioProcessor& processor, const juce::XmlElement& state)
 {
     juce::MemoryBlock block;
@@ -28,7 +21,7 @@ TEST (PluginState, roundTripRestoresInstrumentPatchAndParameters)
     writeParameter (*saved.parameters().kgOutputBus[1], 3.0f);
     writeParameter (*saved.parameters().humanAmount, 0.25f);
     writeParameter (*saved.parameters().veloCurve, 1.5f);
-    auto block = stateOf (*saved.processor);
+    auto block = saved.state();
 
     auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
     ASSERT_NE (xml, nullptr);
@@ -54,7 +47,7 @@ TEST (PluginState, roundTripRestoresInstrumentPatchAndParameters)
 TEST (PluginState, withoutAnInstrumentTheStateRestoresNothing)
 {
     DemoProcessor empty;
-    auto block = stateOf (*empty.processor);
+    auto block = empty.state();
     auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("instrument"), "");
@@ -102,7 +95,7 @@ TEST (PluginState, storedValuesThatAreNotFiniteNumbersKeepTheParameterAsItWas)
 
     for (auto* parameter : damaged)
         EXPECT_FLOAT_EQ (parameter->getValue(), 0.25f) << parameter->getName (32);
-    const auto block = stateOf (*restored.processor);
+    const auto block = restored.state();
     auto saved = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
     ASSERT_NE (saved, nullptr);
     EXPECT_FLOAT_EQ ((float) saved->getDoubleAttribute ("gain"), 0.25f);
@@ -127,7 +120,7 @@ TEST (PluginState, faultyStatesReportTheirMessagesAndFreeTheInstrument)
         SCOPED_TRACE (c.name);
         DemoProcessor saved;
         saved.load ("Demo Keys");
-        auto block = stateOf (*saved.processor);
+        auto block = saved.state();
         auto state = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
         c.damage (*state);
 
