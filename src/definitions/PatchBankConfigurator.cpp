@@ -257,9 +257,12 @@ void readStrokes (const juce::XmlElement& strokes, SoundGroup& group, const Patc
 
 //==============================================================================
 // Patch reading, one child element at a time.
-void readSetup (const juce::XmlElement& setup, PatchDefinition& patch)
+void readSetup (const juce::XmlElement& setup, PatchDefinition& patch, ErrorInfo& errors)
 {
-    patch.numVoices = juce::jlimit (0, PatchBankConfigurator::maxVoices, intAttribute (setup, "numVoices", 8));
+    const auto numVoices = intAttribute (setup, "numVoices", 8);
+    if (numVoices > PatchBankConfigurator::maxVoices)
+        errors.add (1632658412, "<Setup> numVoices is above the engine's limit of " + juce::String (PatchBankConfigurator::maxVoices) + ": " + juce::String (numVoices));
+    patch.numVoices = juce::jlimit (0, PatchBankConfigurator::maxVoices, numVoices);
     patch.gainDb = floatAttribute (setup, "gainDb", 0.0f);
     patch.pan = floatAttribute (setup, "pan", 0.0f);
     patch.tuneSt = intAttribute (setup, "tuneSt", 0);
@@ -709,7 +712,7 @@ void PatchBankConfigurator::createPatchDefinitionFromXML (PatchDefinition& patch
     patch.rangeToKey = addSaturated (intAttribute (element, "rangeToKey", 127), displacement);
 
     if (auto* setup = findChild (element, "Setup"))
-        readSetup (*setup, patch);
+        readSetup (*setup, patch, errors);
     else
         errors.add (1632658147, "<Patch> XML <Setup> element does not exist");
 

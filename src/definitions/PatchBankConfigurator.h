@@ -46,8 +46,9 @@ public:
     static constexpr int maxAutoRoundRobinSamples = 128;
 
     // Upper bounds of the streaming and voice settings of a patch; the patch activation allocates voices
-    // and stream buffers from these numbers.
-    static constexpr int maxVoices = 256;
+    // and stream buffers from these numbers. A setup asking for more voices is reported; the engine
+    // renders thousands of voices in real time, and each idle voice costs only its memory.
+    static constexpr int maxVoices = 4096;
     static constexpr int maxStreamBuffers = 512;
     static constexpr int maxStreamFrames = 1 << 17;
     static constexpr int maxPreloadFrames = 1 << 24;

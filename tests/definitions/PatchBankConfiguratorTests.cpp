@@ -482,15 +482,30 @@ TEST (PatchDefinitions, Version2PatchesReferToVariations)
 TEST (PatchDefinitions, AbsurdCountsAreBounded)
 {
     const auto result = readDocument (v1Patch.substr (0, v1Patch.size() - 8)
-                                      + R"(<Setup numVoices="99999999"/><Dfd numBuffers="2147483647" loadFrames="99999999999"
+                                      + R"(<Setup/><Dfd numBuffers="2147483647" loadFrames="99999999999"
                                          preloadFrames="-5"/><KeyGroups><KeyGroup midiNotes="2147483647"/></KeyGroups>)"
                                       + v1End);
     const auto& patch = result.bank.patches.at (0);
-    EXPECT_EQ (patch.numVoices, PatchBankConfigurator::maxVoices);
     EXPECT_EQ (patch.numBuffers, PatchBankConfigurator::maxStreamBuffers);
     EXPECT_EQ (patch.loadFrames, PatchBankConfigurator::maxStreamFrames);
     EXPECT_EQ (patch.preloadFrames, 1024);
     EXPECT_EQ (patch.keyGroups.at (0).midiNotes, std::vector<int32_t> { 2147483647 });
+}
+
+// Up to the limit a setup gets the voices it asks for; above it the setup is refused with a message
+// instead of playing with fewer voices than it says.
+TEST (PatchDefinitions, VoiceCountsUpToTheLimitAreKeptAndLargerOnesReported)
+{
+    const auto setupWith = [] (int voices) {
+        return readDocument (v1Patch.substr (0, v1Patch.size() - 8) + "<Setup numVoices=\"" + std::to_string (voices) + "\"/>" + v1End);
+    };
+
+    const auto atLimit = setupWith (4096);
+    EXPECT_FALSE (atLimit.errors.error) << atLimit.errors.messages.joinIntoString ("\n");
+    EXPECT_EQ (atLimit.bank.patches.at (0).numVoices, 4096);
+
+    const auto above = setupWith (99999999);
+    EXPECT_EQ (above.errors.messages, juce::StringArray { "1632658412: <Setup> numVoices is above the engine's limit of 4096: 99999999" });
 }
 
 TEST (SetupDocument, LicenceLinesOnlyWhenLicenceComesFirst)
