@@ -35,6 +35,17 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     return XmlReading::parseDocument (
         juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, textLength)));
 }
+
+// 1 + the position of the variation that a sound-group reference loads in its group; 0 when the group
+// or the variation is not in the bank.
+int loadedVariationNumber (const PatchBank& bank, const SoundGroupRef& ref)
+{
+    if (auto* group = bank.findSoundGroup (ref.groupName))
+        for (size_t v = 0; v < group->variations.size(); ++v)
+            if (group->variations[v].name == ref.loadVariationName)
+                return (int) v + 1;
+    return 0;
+}
 } // namespace
 
 juce::AudioProcessor::BusesProperties SimpleSamplerComponentAudioProcessor::makeBusesProperties()
@@ -106,14 +117,22 @@ const juce::String SimpleSamplerComponentAudioProcessor::getProgramName (int ind
     return {};
 }
 
+// One stereo bus, or the eight buses with the first stereo and each other stereo or switched off (the
+// default layout has only the first and the last on). Notes of a bus that is off sound on the first.
 bool SimpleSamplerComponentAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    if (! layouts.inputBuses.isEmpty() && layouts.inputBuses.getReference (0).size() > 0)
+    for (auto& input : layouts.inputBuses)
+        if (! input.isDisabled())
+            return false;
+
+    const auto& outputs = layouts.outputBuses;
+    const auto stereo = juce::AudioChannelSet::stereo();
+    if (outputs.size() == 1)
+        return outputs.getReference (0) == stereo;
+    if (outputs.size() != numOutputBuses || outputs.getReference (0) != stereo)
         return false;
-    if (layouts.outputBuses.size() != 1 && layouts.outputBuses.size() != numOutputBuses)
-        return false;
-    for (auto& bus : layouts.outputBuses)
-        if (bus.size() != 2)
+    for (auto& bus : outputs)
+        if (bus != stereo && ! bus.isDisabled())
             return false;
     return true;
 }
@@ -146,22 +165,30 @@ void SimpleSamplerComponentAudioProcessor::releaseResources()
     dataContainer->keyboardState.reset();
 }
 
+// Bus buffer i refers to the host channels of output bus i when that bus is on; a bus that is off (or
+// missing from the host's buffer) refers to the first bus's channels, so its notes still sound there.
 void SimpleSamplerComponentAudioProcessor::pointBusBuffersAtHostChannels (juce::AudioBuffer<float>& buffer)
 {
-    const int numPairs = juce::jmin (buffer.getNumChannels() / 2, static_cast<int> (outputBusBuffers.size()));
-    int firstChannel = 0;
-    for (int j = 0; j < numPairs; ++j)
+    auto firstChannelOf = [&] (int bus) {
+        if (bus >= getBusCount (false) || getChannelCountOfBus (false, bus) < 2)
+            return -1;
+        const int first = getChannelIndexInProcessBlockBuffer (false, bus, 0);
+        return first + 1 < buffer.getNumChannels() ? first : -1;
+    };
+
+    const int mainChannel = firstChannelOf (0);
+    for (size_t bus = 0; bus < outputBusBuffers.size(); ++bus)
     {
-        if (firstChannel + 1 < buffer.getNumChannels())
+        int first = firstChannelOf ((int) bus);
+        if (first < 0)
+            first = mainChannel;
+        if (first < 0)
         {
-            float* channels[] = { buffer.getWritePointer (firstChannel), buffer.getWritePointer (firstChannel + 1) };
-            outputBusBuffers[(size_t) j]->setDataToReferTo (channels, 2, buffer.getNumSamples());
+            outputBusBuffers[bus]->setSize (0, 0);
+            continue;
         }
-        else
-        {
-            outputBusBuffers[(size_t) j]->setSize (0, 0);
-        }
-        firstChannel += getChannelCountOfBus (false, j);
+        float* channels[] = { buffer.getWritePointer (first), buffer.getWritePointer (first + 1) };
+        outputBusBuffers[bus]->setDataToReferTo (channels, 2, buffer.getNumSamples());
     }
 }
 
@@ -183,7 +210,7 @@ void SimpleSamplerComponentAudioProcessor::processBlock (juce::AudioBuffer<float
 
     buffer.clear();
     pointBusBuffersAtHostChannels (buffer);
-    const int numBuses = juce::jmin (buffer.getNumChannels() / 2, static_cast<int> (outputBusBuffers.size()));
+    const int numBuses = static_cast<int> (outputBusBuffers.size());
 
     dataContainer->keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
 
@@ -240,17 +267,26 @@ constexpr auto stateTag = "MYPLUGINSETTINGS";
 void SimpleSamplerComponentAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::XmlElement state (stateTag);
+    // With no instrument loaded, the one a restored project named (missing, damaged or with a bad patch)
+    // stays in the project, so that mending the library brings the project back.
     state.setAttribute ("instrument", currentInstrumentName);
     if (auto* patch = dataContainer->currentPatch)
         state.setAttribute ("patch", juce::String::fromUTF8 (patch->name.c_str()));
+    else if (dataContainer->sampleBin == nullptr && keptPatchName.isNotEmpty())
+        state.setAttribute ("patch", keptPatchName);
     for (auto* parameter : getParameters())
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
             state.setAttribute (withId->paramID, parameter->getValue());
     copyXmlToBinary (state, destData);
 
-    // Saving the host's project is also when an edited pattern tree goes back to its file.
+    saveModifiedPatterns();
+}
+
+// Saving the host's project is also when an edited pattern tree goes back to its file.
+void SimpleSamplerComponentAudioProcessor::saveModifiedPatterns()
+{
     auto* patterns = dataContainer->patterns.get();
-    if (patterns == nullptr || ! patterns->needsSaving() || dataContainer->startupErrors.error)
+    if (patterns == nullptr || ! patterns->needsSaving())
         return;
     // Saving clears the tree's change flags, which the pattern player reads: keep it out meanwhile.
     std::optional<PatternPlayData::ScopedTreeEdit> keepPlayerOut;
@@ -284,6 +320,21 @@ void SimpleSamplerComponentAudioProcessor::restoreState (const juce::XmlElement&
     if (instrument.isEmpty())
         return;
 
+    auto patchName = state.getStringAttribute ("patch");
+    applyStoredValues (state);
+    restoreInstrument (instrument, patchName, errors);
+    // Activation writes the patch's values; the user's saved ones win.
+    applyStoredValues (state);
+
+    if (dataContainer->sampleBin == nullptr)
+    {
+        currentInstrumentName = instrument;
+        keptPatchName = patchName;
+    }
+}
+
+void SimpleSamplerComponentAudioProcessor::applyStoredValues (const juce::XmlElement& state)
+{
     for (auto* parameter : getParameters())
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
         {
@@ -294,7 +345,10 @@ void SimpleSamplerComponentAudioProcessor::restoreState (const juce::XmlElement&
             parameter->setValue (value);
             parameter->sendValueChangedMessageToListeners (value);
         }
+}
 
+void SimpleSamplerComponentAudioProcessor::restoreInstrument (const juce::String& instrument, const juce::String& patchName, ErrorInfo& errors)
+{
     if (! loadInstrument (instrument, errors) && ! errors.error)
         return;
     if (errors.error)
@@ -303,7 +357,6 @@ void SimpleSamplerComponentAudioProcessor::restoreState (const juce::XmlElement&
         return;
     }
 
-    auto patchName = state.getStringAttribute ("patch");
     if (patchName.isEmpty())
     {
         errors.add (1630335908, "Empty patch name");
@@ -311,30 +364,52 @@ void SimpleSamplerComponentAudioProcessor::restoreState (const juce::XmlElement&
         return;
     }
 
-    auto& bank = *dataContainer->patchBank;
-    auto index = bank.getPatchDefinitionNdxByName (patchName.toStdString());
+    auto index = dataContainer->patchBank->getPatchDefinitionNdxByName (patchName.toStdString());
     if (index < 0)
-    {
         errors.add (1630335909, "Invalid patch ndx: " + juce::String (index));
-    }
     else
-    {
-        auto& patch = bank.patches[(size_t) index];
-        auto& p = dataContainer->parameters;
-        auto checks = juce::jmin ((int) patch.soundGroupRefs.size(), PluginParameters::numSoundGroupVariations);
-        for (int i = 0; i < checks; ++i)
-        {
-            auto variation = roundedValue (*p.soundGroupVariation[(size_t) i]);
-            if (i >= (int) bank.soundGroups.size())
-                errors.add (1630339972, "Got a nullptr soundGroup");
-            else if (variation < 1 || variation > (int) bank.soundGroups[(size_t) i].variations.size())
-                errors.add (1630335903, "Got a nullptr sgVar");
-        }
-        setPatch (index, errors);
-    }
+        restorePatch (index, errors);
 
     if (errors.error)
         freeInstrument();
+}
+
+// Activates the saved patch with the variations that the saved variation parameters name, each checked
+// against the sound group its reference names.
+void SimpleSamplerComponentAudioProcessor::restorePatch (int index, ErrorInfo& errors)
+{
+    auto& bank = *dataContainer->patchBank;
+    auto& patch = bank.patches[(size_t) index];
+    auto& p = dataContainer->parameters;
+    const bool alreadyCurrent = dataContainer->currentPatch == &patch;
+    auto checks = juce::jmin ((int) patch.soundGroupRefs.size(), PluginParameters::numSoundGroupVariations);
+    std::vector<std::pair<int, int>> variationsToLoad;
+    for (int i = 0; i < checks; ++i)
+    {
+        auto& ref = patch.soundGroupRefs[(size_t) i];
+        auto* group = bank.findSoundGroup (ref.groupName);
+        auto variation = roundedValue (*p.soundGroupVariation[(size_t) i]);
+        if (group == nullptr)
+            errors.add (1630339972, "Got a nullptr soundGroup");
+        else if (variation < 1 || variation > (int) group->variations.size())
+            errors.add (1630335903, "Got a nullptr sgVar");
+        else if (group->variations[(size_t) variation - 1].name != ref.loadVariationName)
+            variationsToLoad.emplace_back (i, variation);
+    }
+
+    if (! alreadyCurrent)
+    {
+        for (auto [i, variation] : variationsToLoad)
+        {
+            auto& ref = patch.soundGroupRefs[(size_t) i];
+            ref.loadVariationName = bank.findSoundGroup (ref.groupName)->variations[(size_t) variation - 1].name;
+        }
+        setPatch (index, errors);
+        return;
+    }
+    // The patch keeps playing; only the references whose saved variation differs load again.
+    for (auto [i, variation] : variationsToLoad)
+        loadSoundGroupVariation (i, variation, errors);
 }
 
 // ---- Instrument and patch activation ---------------------------------------------------------
@@ -376,6 +451,8 @@ void SimpleSamplerComponentAudioProcessor::freeInstrument()
         dataContainer->patternPlayData.reset();
     }
     sampler->releaseRetiredSounds();  // their zones point into the bin
+    currentInstrumentName = {};
+    keptPatchName = {};
     dataContainer->keyMap.reset();
     dataContainer->patterns.reset();
     dataContainer->uiConfigurations.reset();
@@ -567,23 +644,10 @@ void SimpleSamplerComponentAudioProcessor::setParametersFromPatch (const PatchDe
     for (int n = 0; n < PluginParameters::numLayerGains; ++n)
         writeParameter (*p.layerGainDb[(size_t) n], decibelsToGain (patch.layerGainsDb[(size_t) n]));
 
+    // The variation parameters name the variation each reference loads.
     auto refs = juce::jmin ((int) patch.soundGroupRefs.size(), PluginParameters::numSoundGroupVariations);
     for (int i = 0; i < refs; ++i)
-    {
-        auto& ref = patch.soundGroupRefs[(size_t) i];
-        auto* group = bank.findSoundGroup (ref.groupName);
-        auto& parameter = *p.soundGroupVariation[(size_t) i];
-        if (group == nullptr || roundedValue (parameter) != 0)
-            continue;
-        int position = 0;
-        for (size_t v = 0; v < group->variations.size(); ++v)
-            if (group->variations[v].name == ref.variationName)
-            {
-                position = (int) v + 1;
-                break;
-            }
-        writeParameter (parameter, (float) position);
-    }
+        writeParameter (*p.soundGroupVariation[(size_t) i], (float) loadedVariationNumber (bank, patch.soundGroupRefs[(size_t) i]));
 
     auto keyGroups = juce::jmin ((int) patch.keyGroups.size(), PluginParameters::numKeyGroups);
     for (int i = 0; i < keyGroups; ++i)
@@ -653,25 +717,35 @@ void SimpleSamplerComponentAudioProcessor::createVoices (int count)
         sampler->addVoice (new Voice (dataContainer.get(), &threadPool, &streamBuffers));
 }
 
-void SimpleSamplerComponentAudioProcessor::selectSoundGroupVariation (int groupIndex, int variationNumber)
+void SimpleSamplerComponentAudioProcessor::selectSoundGroupVariation (int refIndex, int variationNumber)
+{
+    ErrorInfo errors;
+    if (! loadSoundGroupVariation (refIndex, variationNumber, errors))
+        return;
+    if (errors.error)
+        sendError (errors, 0);
+    else
+        sendBroadcast (21);
+}
+
+bool SimpleSamplerComponentAudioProcessor::loadSoundGroupVariation (int refIndex, int variationNumber, ErrorInfo& errors)
 {
     const juce::MessageManagerLock messageLock;
     auto* bank = dataContainer->patchBank.get();
     auto* patch = dataContainer->currentPatch;
-    if (bank == nullptr || patch == nullptr || groupIndex < 0 || groupIndex >= (int) patch->soundGroupRefs.size())
-        return;
+    if (bank == nullptr || patch == nullptr || refIndex < 0 || refIndex >= (int) patch->soundGroupRefs.size())
+        return false;
 
-    auto& ref = patch->soundGroupRefs[(size_t) groupIndex];
+    auto& ref = patch->soundGroupRefs[(size_t) refIndex];
     auto* group = bank->findSoundGroup (ref.groupName);
     if (group == nullptr || variationNumber < 1 || variationNumber > (int) group->variations.size())
-        return;
+        return false;
     // The sounds of the variation loaded so far make way for those of the chosen one.
     ref.unloadVariationName = ref.loadVariationName;
     ref.loadVariationName = group->variations[(size_t) variationNumber - 1].name;
     const std::vector<SoundGroupRef> refs { ref };
     ref.unloadVariationName = {};
 
-    ErrorInfo errors;
     auto* bin = dataContainer->sampleBin.get();
     if (bin != nullptr && bin->isReady())
     {
@@ -683,14 +757,28 @@ void SimpleSamplerComponentAudioProcessor::selectSoundGroupVariation (int groupI
             errors.add (1632661761, "SampleBin is corrupted. Samples not loaded:\n\n" + juce::String::fromUTF8 (job.getMissingSamples().c_str()));
     }
 
-    if (errors.error)
+    // Whatever came of the load, the old variation's sounds are gone: the parameter names the new one.
+    if (refIndex < PluginParameters::numSoundGroupVariations)
+        writeParameter (*dataContainer->parameters.soundGroupVariation[(size_t) refIndex], (float) variationNumber);
+    return true;
+}
+
+void SimpleSamplerComponentAudioProcessor::selectInstrument (const juce::String& name)
+{
+    ErrorInfo errors;
+    if (! loadInstrument (name, errors) || errors.error)
     {
-        sendError (errors, 0);
+        if (! errors.error)
+            errors.add (1632661770, "Instrument not found in the library: " + name);
+        freeInstrument();
+        sendError (errors, 1);
         return;
     }
-    if (groupIndex < PluginParameters::numSoundGroupVariations)
-        writeParameter (*dataContainer->parameters.soundGroupVariation[(size_t) groupIndex], (float) variationNumber);
-    sendBroadcast (21);
+    setPatch (0, errors);
+    if (errors.error)
+        sendError (errors, 1);
+    else
+        sendBroadcast (21);
 }
 
 void SimpleSamplerComponentAudioProcessor::sendError (const ErrorInfo& errors, int kind)
@@ -742,20 +830,7 @@ void SimpleSamplerComponentAudioProcessor::changeListenerCallback (juce::ChangeB
             break;
         case 24:
             if (message->text.isNotEmpty() && getActiveEditor() != nullptr)
-            {
-                ErrorInfo errors;
-                if (! loadInstrument (message->text, errors) || errors.error)
-                {
-                    freeInstrument();
-                    sendError (errors, 1);
-                    break;
-                }
-                setPatch (0, errors);
-                if (errors.error)
-                    sendError (errors, 1);
-                else
-                    sendBroadcast (21);
-            }
+                selectInstrument (message->text);
             break;
         default:
             break;

@@ -64,12 +64,16 @@ public:
     // Message thread: requests from the editor arrive here.
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
+    // Message thread: the user chose an instrument (message 24). Loads it and its first patch; reports
+    // the outcome through broadcaster 20 (error) or 21 (done).
+    void selectInstrument (const juce::String& name);
+
     // Message thread. Loads the named instrument of the library; true on success. A name equal to the
     // current instrument's reloads nothing. An unknown name gives false without a message.
     bool loadInstrument (const juce::String& name, ErrorInfo& errors);
 
     // Message thread. Drops the loaded instrument: voices stop, sounds go, documents and bin are freed,
-    // no patch is current.
+    // no patch is current, no instrument is named.
     void freeInstrument();
 
     // Message thread. Opens the instrument's bin and reads its setup, layout and pattern documents.
@@ -100,7 +104,9 @@ public:
     juce::ThreadPool& getStreamingPool() { return threadPool; }
     const PatternBlockTempo& getBlockTempo() const { return blockTempo; }
 
-    // Name of the loaded instrument; message thread.
+    // Message thread. Name of the loaded instrument; with none loaded, the name of the instrument that a
+    // restored project named but that did not load, kept so that saving the project keeps it. Empty
+    // otherwise.
     juce::String currentInstrumentName;
 
 private:
@@ -113,8 +119,13 @@ private:
     void setParametersFromPatch (const PatchDefinition& patch);
     void loadPatchSamples (ErrorInfo& errors);
     void createVoices (int count);
-    void selectSoundGroupVariation (int groupIndex, int variationNumber);
+    void selectSoundGroupVariation (int refIndex, int variationNumber);
+    bool loadSoundGroupVariation (int refIndex, int variationNumber, ErrorInfo& errors);
     void restoreState (const juce::XmlElement& state, ErrorInfo& errors);
+    void applyStoredValues (const juce::XmlElement& state);
+    void restoreInstrument (const juce::String& instrument, const juce::String& patchName, ErrorInfo& errors);
+    void restorePatch (int index, ErrorInfo& errors);
+    void saveModifiedPatterns();
     void sendError (const ErrorInfo& errors, int kind);
     void sendBroadcast (int index);
     void createParameters();
@@ -138,6 +149,10 @@ private:
         Sampler& sampler;
     };
     std::unique_ptr<HousekeepingTimer> housekeepingTimer;
+
+    // Message thread. The patch of a restored project whose instrument did not load (missing, damaged
+    // or with a bad patch): saved with the instrument's name until another instrument is chosen.
+    juce::String keptPatchName;
 
     StreamingSettings streamingSettings;
     std::vector<std::unique_ptr<StreamBuffer>> streamBuffers;

@@ -219,20 +219,42 @@ TEST_F (HostedDemo, restoredInstrumentRendersLikeTheCommandLineRenderer)
 }
 
 // Parameters changed in the host are saved with the state; a new host process restoring that state
-// renders the same audio bit for bit. (The parameters chosen are ones that patch activation does not
-// take from the patch: restoring re-activates the patch, which resets the patch-derived ones.)
+// renders the same audio bit for bit, also for values that activating the patch takes from the patch.
 TEST_F (HostedDemo, stateSavedByTheHostRestoresBitIdentically)
 {
     auto savedFolder = folder.getChildFile ("saved");
     auto first = host (256, song, "first.wav",
                        { "-l", writeState ("*Demo Keys", 1).getFullPathName(), "-P", QUORVANE_LV2_URI ":veloCurve=2",
-                         "-P", QUORVANE_LV2_URI ":kg0OutputBus=3", "-s", savedFolder.getFullPathName() });
+                         "-P", QUORVANE_LV2_URI ":kg0OutputBus=3", "-P", QUORVANE_LV2_URI ":attackT=0.3",
+                         "-P", QUORVANE_LV2_URI ":gain=0.5", "-s", savedFolder.getFullPathName() });
     auto second = host (256, song, "second.wav", { "-l", savedFolder.getChildFile ("state.ttl").getFullPathName() });
     ASSERT_NE (first, nullptr);
     ASSERT_NE (second, nullptr);
     const int length = juce::jmin (first->getNumSamples(), second->getNumSamples());
     EXPECT_GT (first->getMagnitude (0, 0, length), 0.05f);
     EXPECT_EQ (countDifferences (*first, *second, length), 0);
+}
+
+// An LV2 host gets all eight stereo buses (the wrapper switches every bus on): a key group sent to bus 5
+// sounds on outputs 10 and 11 and nowhere else.
+TEST_F (HostedDemo, aKeyGroupsBusSoundsOnlyOnItsOwnOutputs)
+{
+    auto events = folder.getChildFile ("note.txt");
+    events.replaceWithText ("0.0 on 1 60 100\n0.5 off 1 60\n");
+    juce::StringArray options { "-l", writeState (DemoInstruments::keysName, 0).getFullPathName() };
+    for (int group = 0; group < 16; ++group)
+        options.addArray ({ "-P", QUORVANE_LV2_URI ":kg" + juce::String (group) + "OutputBus=5" });
+    auto hosted = host (256, events, "bus5.wav", options);
+    ASSERT_NE (hosted, nullptr);
+    ASSERT_EQ (hosted->getNumChannels(), 16);
+    for (int channel = 0; channel < 16; ++channel)
+    {
+        const auto level = hosted->getMagnitude (channel, 0, hosted->getNumSamples());
+        if (channel == 10 || channel == 11)
+            EXPECT_GT (level, 0.05f) << "channel " << channel;
+        else
+            EXPECT_EQ (level, 0.0f) << "channel " << channel;
+    }
 }
 
 // Host block sizes (including one that is not a power of two) and sample rates change nothing about

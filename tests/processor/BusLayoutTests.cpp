@@ -23,7 +23,7 @@ Layout eightStereo()
 }
 } // namespace
 
-TEST (BusLayout, acceptsOneOrEightStereoBusesAndNothingElse)
+TEST (BusLayout, acceptsOneStereoBusOrEightWithTheFirstStereoAndTheOthersStereoOrOff)
 {
     ProcessorFixture fixture;
     auto& processor = *fixture.processor;
@@ -31,6 +31,12 @@ TEST (BusLayout, acceptsOneOrEightStereoBusesAndNothingElse)
 
     auto withDisabledBus = eightStereo();
     withDisabledBus.outputBuses.getReference (3) = juce::AudioChannelSet::disabled();
+
+    auto withFirstDisabled = eightStereo();
+    withFirstDisabled.outputBuses.getReference (0) = juce::AudioChannelSet::disabled();
+
+    auto withMonoBus = eightStereo();
+    withMonoBus.outputBuses.getReference (5) = juce::AudioChannelSet::mono();
 
     auto withInput = eightStereo();
     withInput.inputBuses.add (stereo);
@@ -49,7 +55,10 @@ TEST (BusLayout, acceptsOneOrEightStereoBusesAndNothingElse)
         { "eight stereo buses", eightStereo(), true },
         { "two stereo buses", outputs ({ stereo, stereo }), false },
         { "one mono bus", outputs ({ juce::AudioChannelSet::mono() }), false },
-        { "eight buses, one disabled", withDisabledBus, false },
+        { "eight buses, one off", withDisabledBus, true },
+        { "the processor's own default layout", processor.getBusesLayout(), true },
+        { "eight buses, the first off", withFirstDisabled, false },
+        { "eight buses, one mono", withMonoBus, false },
         { "an enabled input", withInput, false },
         { "a disabled input", withDisabledInput, true },
         { "no buses", Layout {}, false },

@@ -19,11 +19,19 @@ juce::MidiBuffer noteAt (int sample, int note, bool on)
     midi.addEvent (on ? juce::MidiMessage::noteOn (1, note, (juce::uint8) 100) : juce::MidiMessage::noteOff (1, note), sample);
     return midi;
 }
+
+juce::String savedAttribute (SimpleSamplerComponentAudioProcessor& processor, const char* name)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    auto state = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    return state != nullptr ? state->getStringAttribute (name) : "<no state>";
+}
 } // namespace
 
 // A project restored after its instrument was deleted, renamed or damaged (after the library was
 // scanned) keeps running with its parameters; the bin reader's messages wait in the startup list for
-// the editor.
+// the editor. Saving the project again keeps the instrument, so that it comes back once the bin does.
 TEST (ErrorPaths, restoringAProjectWhoseInstrumentWentMissingOrBadKeepsRunning)
 {
     auto state = savedStateOf ("Demo Keys", 0);
@@ -63,7 +71,57 @@ TEST (ErrorPaths, restoringAProjectWhoseInstrumentWentMissingOrBadKeepsRunning)
         auto midi = noteAt (0, 60, true);
         processor.processBlock (buffer, midi);
         EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+
+        juce::MemoryBlock resaved;
+        processor.getStateInformation (resaved);
+        DemoProcessor mended;  // the intact library
+        mended.processor->setStateInformation (resaved.getData(), (int) resaved.getSize());
+        EXPECT_FALSE (mended.data().startupErrors.error) << mended.data().startupErrors.messages.joinIntoString ("\n");
+        EXPECT_EQ (mended.processor->currentInstrumentName, "Demo Keys");
+        ASSERT_NE (mended.data().currentPatch, nullptr);
+        EXPECT_EQ (mended.data().currentPatch->name, "Keys");
+        EXPECT_NEAR (plainValue (*mended.parameters().veloCurve), 1.5f, 1e-6);
     }
+}
+
+// The state names only an instrument that is loaded, or the one a restored project kept; choosing an
+// instrument replaces the kept one, whether or not it loads.
+TEST (ErrorPaths, theStateNamesTheInstrumentThatIsLoadedOrKept)
+{
+    DemoProcessor demo;
+    demo.load ("Demo Keys");
+    demo.processor->freeInstrument();
+    EXPECT_EQ (savedAttribute (*demo.processor, "instrument"), "");
+
+    juce::XmlElement missing ("MYPLUGINSETTINGS");
+    missing.setAttribute ("instrument", "Not Installed");
+    missing.setAttribute ("patch", "Lead");
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (missing, block);
+    demo.processor->setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (savedAttribute (*demo.processor, "instrument"), "Not Installed");
+    EXPECT_EQ (savedAttribute (*demo.processor, "patch"), "Lead");
+
+    demo.processor->selectInstrument ("Demo Drums");
+    EXPECT_EQ (savedAttribute (*demo.processor, "instrument"), "Demo Drums");
+    demo.processor->setStateInformation (block.getData(), (int) block.getSize());
+    demo.processor->selectInstrument ("Also Not Installed");
+    EXPECT_EQ (savedAttribute (*demo.processor, "instrument"), "");
+    EXPECT_EQ (savedAttribute (*demo.processor, "patch"), "");
+}
+
+// Choosing an instrument that is not in the library reports why nothing loaded.
+TEST (ErrorPaths, choosingAnInstrumentThatIsNotInTheLibraryReportsIt)
+{
+    DemoProcessor demo;
+    demo.load ("Demo Keys");
+    demo.processor->selectInstrument ("Not Installed");
+
+    auto& report = *demo.processor->getBroadcasterHandler().getBroadcaster (20);
+    EXPECT_TRUE (report.error);
+    EXPECT_EQ (report.firstInt, 1);
+    EXPECT_EQ (report.messages, juce::StringArray { "1632661770: Instrument not found in the library: Not Installed" });
+    EXPECT_EQ (demo.data().sampleBin, nullptr);
 }
 
 // Switching instruments and patches while notes sound never leaves a voice playing a freed sound:

@@ -112,22 +112,39 @@ TEST (InstrumentActivation, onlySixteenKeyGroupsReachTheParameters)
         EXPECT_NEAR (plainValue (*demo.parameters().kgPan[(size_t) i]), (float) i / 40.0f, 1e-6) << i;
 }
 
-TEST (InstrumentActivation, aChosenVariationSurvivesAPatchChangeWhileOneAtZeroFollowsThePatch)
+// The variation parameter names the variation that is loaded: the patch's on activation, the user's
+// choice from then on (each patch remembers the choice made while it played).
+TEST (InstrumentActivation, theVariationParameterNamesTheLoadedVariationAcrossPatchChanges)
 {
     DemoProcessor demo;
-    demo.load ("Demo Keys", 0);
     auto& variation = *demo.parameters().soundGroupVariation[0];
+    auto loadedName = [&] { return demo.data().currentPatch->soundGroupRefs[0].loadVariationName; };
+    auto choose = [&] (int number) {
+        auto& message = *demo.processor->getBroadcasterHandler().getBroadcaster (22);
+        message.firstInt = 0;
+        message.secondInt = number;
+        message.sendSynchronousChangeMessage();
+    };
+
+    demo.load ("Demo Keys", 0);
     EXPECT_EQ (roundedValue (variation), 1);  // "Standard", first variation of the group
-
     ErrorInfo errors;
-    demo.processor->setPatch (1, errors);  // "Pad" uses "Glass Only"
-    EXPECT_EQ (roundedValue (variation), 1);
-
-    demo.processor->setPatch (0, errors);
-    writeParameter (variation, 0.0f);
-    demo.processor->setPatch (1, errors);
-    EXPECT_FALSE (errors.error);
+    demo.processor->setPatch (1, errors);  // "Pad" loads "Glass Only"
+    EXPECT_EQ (loadedName(), "Glass Only");
     EXPECT_EQ (roundedValue (variation), 2);
+
+    choose (1);
+    EXPECT_EQ (loadedName(), "Standard");
+    EXPECT_EQ (roundedValue (variation), 1);
+    demo.processor->setPatch (0, errors);
+    choose (2);
+    demo.processor->setPatch (1, errors);
+    EXPECT_EQ (loadedName(), "Standard");
+    EXPECT_EQ (roundedValue (variation), 1);
+    demo.processor->setPatch (0, errors);
+    EXPECT_EQ (loadedName(), "Glass Only");
+    EXPECT_EQ (roundedValue (variation), 2);
+    EXPECT_FALSE (errors.error) << errors.messages.joinIntoString ("\n");
 }
 
 TEST (InstrumentActivation, everyStreamingActivationAddsItsStreamBuffers)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using quorvane::test::ProcessorFixture;
 
 namespace
@@ -73,6 +75,42 @@ TEST (Routing, voiceOnBusBeyondThoseInUseSoundsOnTheFirstBus)
     auto buffer = renderWithVoiceOnBus (processor, 5);
     ASSERT_EQ (buffer.getNumChannels(), 4);
     EXPECT_EQ (soundingChannels (buffer), (std::vector<int> { 0, 1 }));
+}
+
+// With only some buses on, the host's buffer holds just their channels, in bus order. A key group's
+// bus that is on sounds exactly there; one that is off sounds on the first bus.
+TEST (Routing, aBusThatIsOnSoundsOnItsOwnChannelsAndOneThatIsOffOnTheFirst)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> busesOn;
+        int voiceBus;
+        std::vector<int> channels;
+    };
+    const Case cases[] = {
+        { "default layout, last bus", { 0, 7 }, 7, { 2, 3 } },
+        { "default layout, second bus is off", { 0, 7 }, 1, { 0, 1 } },
+        { "three buses on, the middle one", { 0, 3, 5 }, 3, { 2, 3 } },
+        { "three buses on, the last one", { 0, 3, 5 }, 5, { 4, 5 } },
+        { "three buses on, one that is off", { 0, 3, 5 }, 4, { 0, 1 } },
+        { "first bus", { 0, 3, 5 }, 0, { 0, 1 } },
+    };
+
+    for (auto& c : cases)
+    {
+        ProcessorFixture fixture;
+        auto& processor = *fixture.processor;
+        juce::AudioProcessor::BusesLayout layout;
+        for (int bus = 0; bus < 8; ++bus)
+            layout.outputBuses.add (std::count (c.busesOn.begin(), c.busesOn.end(), bus) > 0 ? juce::AudioChannelSet::stereo()
+                                                                                          : juce::AudioChannelSet::disabled());
+        ASSERT_TRUE (processor.setBusesLayout (layout)) << c.name;
+
+        auto buffer = renderWithVoiceOnBus (processor, c.voiceBus);
+        EXPECT_EQ (buffer.getNumChannels(), 2 * (int) c.busesOn.size()) << c.name;
+        EXPECT_EQ (soundingChannels (buffer), c.channels) << c.name;
+    }
 }
 
 TEST (Routing, processorOutputsNoMidiAndSilenceWithoutAPatch)

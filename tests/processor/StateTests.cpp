@@ -14,13 +14,26 @@ void restore (SimpleSamplerComponentAudioProcessor& processor, const juce::XmlEl
 }
 } // namespace
 
+// Every value comes back, also those that activating the patch sets from the patch: the user's sound
+// edits win over the patch when a project is reopened.
 TEST (PluginState, roundTripRestoresInstrumentPatchAndParameters)
 {
     DemoProcessor saved;
     saved.load ("*Demo Keys", 1);
-    writeParameter (*saved.parameters().kgOutputBus[1], 3.0f);
-    writeParameter (*saved.parameters().humanAmount, 0.25f);
-    writeParameter (*saved.parameters().veloCurve, 1.5f);
+    auto& p = saved.parameters();
+    writeParameter (*p.kgOutputBus[1], 3.0f);
+    writeParameter (*p.humanAmount, 0.25f);
+    writeParameter (*p.veloCurve, 1.5f);
+    writeParameter (*p.gain, 0.5f);
+    writeParameter (*p.attackT, 1.25f);
+    writeParameter (*p.sustainDb, 0.4f);
+    writeParameter (*p.pan, -0.3f);
+    writeParameter (*p.tuneSt, 2.0f);
+    writeParameter (*p.layerGainDb[1], 0.5f);
+    writeParameter (*p.kgGainDb[0], 0.7f);
+    writeParameter (*p.kgMono[1], 1.0f);
+    writeParameter (*p.legatoMode, 2.0f);
+    writeParameter (*p.pitchWheelRange, 5.0f);
     auto block = saved.state();
 
     auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
@@ -41,7 +54,99 @@ TEST (PluginState, roundTripRestoresInstrumentPatchAndParameters)
     auto& savedParameters = saved.processor->getParameters();
     auto& restoredParameters = restored.processor->getParameters();
     for (int i = 0; i < savedParameters.size(); ++i)
-        EXPECT_NEAR (restoredParameters[i]->getValue(), savedParameters[i]->getValue(), 1e-6) << i;
+        EXPECT_NEAR (restoredParameters[i]->getValue(), savedParameters[i]->getValue(), 1e-6) << savedParameters[i]->getName (64);
+
+    // A patch the user then chooses brings its own values.
+    ErrorInfo errors;
+    restored.processor->setPatch (0, errors);
+    auto& patch = *restored.data().currentPatch;
+    auto& q = restored.parameters();
+    EXPECT_NEAR (plainValue (*q.gain), decibelsToGain (patch.gainDb), 1e-6);
+    EXPECT_NEAR (plainValue (*q.attackT), patch.envelope.attackTime, 1e-6);
+    EXPECT_EQ (roundedValue (*q.legatoMode), patch.legatoMode);
+}
+
+namespace
+{
+// The variation parameter of each sound-group reference of the current patch names the variation whose
+// sounds the sampler holds.
+void expectVariationParametersNameTheLoadedVariations (DemoProcessor& demo)
+{
+    auto& bank = *demo.data().patchBank;
+    auto& patch = *demo.data().currentPatch;
+    size_t sounds = 0;
+    for (size_t i = 0; i < patch.soundGroupRefs.size(); ++i)
+    {
+        auto& ref = patch.soundGroupRefs[i];
+        const int number = roundedValue (*demo.parameters().soundGroupVariation[i]);
+        auto* group = bank.findSoundGroup (ref.groupName);
+        ASSERT_NE (group, nullptr);
+        ASSERT_GE (number, 1) << "reference " << i;
+        ASSERT_LE (number, (int) group->variations.size()) << "reference " << i;
+        EXPECT_EQ (group->variations[(size_t) number - 1].name, ref.loadVariationName) << "reference " << i;
+        sounds += group->variations[(size_t) number - 1].sounds.size();
+    }
+    EXPECT_EQ ((size_t) demo.processor->getSampler().getNumSounds(), sounds);
+}
+
+void chooseVariation (DemoProcessor& demo, int reference, int number)
+{
+    auto& message = *demo.processor->getBroadcasterHandler().getBroadcaster (22);
+    message.firstInt = reference;
+    message.secondInt = number;
+    message.sendSynchronousChangeMessage();
+}
+} // namespace
+
+TEST (PluginState, aChosenVariationIsTheOneLoadedAfterARestore)
+{
+    DemoProcessor saved;
+    saved.load ("Demo Keys", 0);
+    chooseVariation (saved, 0, 2);  // "Glass Only" instead of the patch's "Standard"
+    expectVariationParametersNameTheLoadedVariations (saved);
+
+    for (bool sameProcessor : { false, true })
+    {
+        SCOPED_TRACE (sameProcessor ? "restored where the patch plays" : "restored into a new processor");
+        DemoProcessor fresh;
+        auto& restored = sameProcessor ? saved : fresh;
+        auto block = saved.state();
+        if (sameProcessor)
+            chooseVariation (saved, 0, 1);
+        restored.processor->setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_FALSE (restored.data().startupErrors.error) << restored.data().startupErrors.messages.joinIntoString ("\n");
+        ASSERT_NE (restored.data().currentPatch, nullptr);
+        EXPECT_EQ (roundedValue (*restored.parameters().soundGroupVariation[0]), 2);
+        expectVariationParametersNameTheLoadedVariations (restored);
+    }
+}
+
+// The saved variation is checked against the group that the patch's reference names, not against the
+// bank's group at the same position.
+TEST (PluginState, aVariationIsCheckedAgainstTheGroupItsReferenceNames)
+{
+    DemoProcessor demo;
+    ErrorInfo errors;
+    ASSERT_TRUE (demo.processor->loadInstrument ("Demo Keys", errors));
+    auto& bank = *demo.data().patchBank;
+    auto second = bank.soundGroups[0];
+    second.name = "Second";
+    second.variations.push_back (second.variations[1]);
+    second.variations.back().name = "Third";
+    bank.soundGroups.push_back (second);
+    auto& ref = bank.patches[0].soundGroupRefs[0];
+    ref = SoundGroupRef ("Second", "Standard");
+
+    juce::XmlElement state ("MYPLUGINSETTINGS");
+    state.setAttribute ("instrument", "Demo Keys");
+    state.setAttribute ("patch", juce::String (bank.patches[0].name));
+    state.setAttribute ("sg0Var", demo.parameters().soundGroupVariation[0]->convertTo0to1 (3.0f));
+    restore (*demo.processor, state);
+
+    EXPECT_FALSE (demo.data().startupErrors.error) << demo.data().startupErrors.messages.joinIntoString ("\n");
+    ASSERT_NE (demo.data().currentPatch, nullptr);
+    EXPECT_EQ (ref.loadVariationName, "Third");
+    expectVariationParametersNameTheLoadedVariations (demo);
 }
 
 TEST (PluginState, withoutAnInstrumentTheStateRestoresNothing)
@@ -143,4 +248,28 @@ TEST (PluginState, aBlockThatIsNotAStateDocumentIsReported)
     DemoProcessor untouched;
     untouched.processor->setStateInformation (garbage, (int) sizeof (garbage));
     EXPECT_FALSE (untouched.data().startupErrors.error);
+}
+
+// A damaged bin elsewhere in the library records a start-up error; pattern edits are still saved with
+// the project.
+TEST (PluginState, anEditedPatternTreeIsSavedWithTheStateDespiteAStartupError)
+{
+    quorvane::test::TemporaryFolder library;
+    for (auto* name : { "Demo Drums.bin", "Demo Drums.ptn" })
+        ASSERT_TRUE (quorvane::test::demoLibrary().getChildFile (name).copyFileTo (library.child (name)));
+    ASSERT_TRUE (library.child ("Damaged.bin").replaceWithData ("VXBIN4.0.0", 10));
+
+    SimpleSamplerComponentAudioProcessor processor ({ {}, {}, library.get() });
+    ASSERT_TRUE (processor.getDataContainer().startupErrors.error);
+    ErrorInfo errors;
+    ASSERT_TRUE (processor.loadInstrument ("Demo Drums", errors)) << errors.messages.joinIntoString ("\n");
+    processor.setPatch (0, errors);
+    auto& patterns = *processor.getDataContainer().patterns;
+    patterns.genres[0].name = "Renamed Genre";
+    patterns.genres[0].modified = true;
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    EXPECT_TRUE (library.child ("Demo Drums.ptn").loadFileAsString().contains ("Renamed Genre"));
+    EXPECT_FALSE (patterns.needsSaving());
 }
