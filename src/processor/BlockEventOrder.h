@@ -20,9 +20,9 @@ class BlockEventOrder
 public:
     struct Event
     {
-        int position;  // sample position in the block
-        int rank;      // 0 for messages that are not sounding note-ons, else priority + note number
-        int arrival;   // position in the host buffer
+        int position;      // sample position in the block
+        int rank;          // 0 for messages that are not sounding note-ons, else priority + note number
+        int arrival;       // position in the host buffer
         bool overwritten;  // a later value of the same controller or wheel follows at this position
         juce::MidiMessageMetadata metadata;
 

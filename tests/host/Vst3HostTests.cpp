@@ -162,7 +162,7 @@ TEST (VST3Host, aKeyGroupsBusSoundsWhereTheHostPutsThatBus)
             juce::AudioProcessor::BusesLayout layout;
             for (int bus = 0; bus < 8; ++bus)
                 layout.outputBuses.add (std::count (c.busesOn.begin(), c.busesOn.end(), bus) > 0 ? juce::AudioChannelSet::stereo()
-                                                                                              : juce::AudioChannelSet::disabled());
+                                                                                                 : juce::AudioChannelSet::disabled());
             ASSERT_TRUE (instance->setBusesLayout (layout));
         }
         auto hostState = hostStateFor (pluginState);

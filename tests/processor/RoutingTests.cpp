@@ -104,7 +104,7 @@ TEST (Routing, aBusThatIsOnSoundsOnItsOwnChannelsAndOneThatIsOffOnTheFirst)
         juce::AudioProcessor::BusesLayout layout;
         for (int bus = 0; bus < 8; ++bus)
             layout.outputBuses.add (std::count (c.busesOn.begin(), c.busesOn.end(), bus) > 0 ? juce::AudioChannelSet::stereo()
-                                                                                          : juce::AudioChannelSet::disabled());
+                                                                                             : juce::AudioChannelSet::disabled());
         ASSERT_TRUE (processor.setBusesLayout (layout)) << c.name;
 
         auto buffer = renderWithVoiceOnBus (processor, c.voiceBus);
