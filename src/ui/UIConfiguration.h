@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/LookAndFeels.h"
+#include "ui/InstrumentLookAndFeel.h"
 #include "ui/UIDrawConfiguration.h"
 #include "ui/UIElementConfiguration.h"
 
