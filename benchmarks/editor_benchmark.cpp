@@ -100,7 +100,7 @@ void BM_PaintGallery (benchmark::State& state)
     state.counters["pixels"] = (double) (ControlGallery::width * ControlGallery::height);
 }
 BENCHMARK (BM_PaintGallery)->Unit (benchmark::kMillisecond);
-} // namespace
+}  // namespace
 
 int main (int argc, char** argv)
 {

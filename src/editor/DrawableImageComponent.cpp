@@ -46,10 +46,23 @@ void chooseBrush (juce::Graphics& g, const UIDrawConfiguration& d)
     {
         case Fill::none: return;
         case Fill::solid: g.setColour (d.colour); return;
-        case Fill::gradient: from = { (float) d.gx, (float) d.gy }; to = { (float) d.gxTo, (float) d.gyTo }; break;
-        case Fill::hGradient: from = { (float) d.gx, 0.0f }; to = { (float) d.gxTo, 0.0f }; break;
-        case Fill::vGradient: from = { 0.0f, (float) d.gy }; to = { 0.0f, (float) d.gyTo }; break;
-        case Fill::rGradient: from = { (float) d.gx, (float) d.gy }; to = { (float) d.gxTo, (float) d.gyTo }; radial = true; break;
+        case Fill::gradient:
+            from = { (float) d.gx, (float) d.gy };
+            to = { (float) d.gxTo, (float) d.gyTo };
+            break;
+        case Fill::hGradient:
+            from = { (float) d.gx, 0.0f };
+            to = { (float) d.gxTo, 0.0f };
+            break;
+        case Fill::vGradient:
+            from = { 0.0f, (float) d.gy };
+            to = { 0.0f, (float) d.gyTo };
+            break;
+        case Fill::rGradient:
+            from = { (float) d.gx, (float) d.gy };
+            to = { (float) d.gxTo, (float) d.gyTo };
+            radial = true;
+            break;
     }
     // A gradient without length has no direction (JUCE would divide by zero); it paints its first colour.
     if (from == to)
@@ -75,7 +88,7 @@ void paintDashedLine (juce::Graphics& g, const UIDrawConfiguration& d)
     const float dashes[] = { (float) d.drawPx, (float) d.skipPx };
     g.drawDashedLine (line, dashes, 2, d.thickness);
 }
-} // namespace
+}  // namespace
 
 void DrawableImageComponent::setDrawConfigs (const std::vector<UIDrawConfiguration>& drawConfigs)
 {
@@ -95,16 +108,43 @@ void DrawableImageComponent::paintDraw (juce::Graphics& g, const UIDrawConfigura
     switch (d.kind)
     {
         case Kind::none: return;
-        case Kind::fill: g.setColour (d.colour); g.fillRect (componentBounds); return;
-        case Kind::fillRect: chooseBrush (g, d); g.fillRect (rectOf (d)); return;
-        case Kind::fillRoundRect: g.setColour (d.colour); g.fillRoundedRectangle (rectOf (d).toFloat(), d.cornerSize); return;
-        case Kind::rect: g.setColour (d.colour); g.drawRect (rectOf (d).toFloat(), d.thickness); return;
-        case Kind::roundRect: g.setColour (d.colour); g.drawRoundedRectangle (rectOf (d).toFloat(), d.cornerSize, d.thickness); return;
-        case Kind::fillEllipse: g.setColour (d.colour); g.fillEllipse (rectOf (d).toFloat()); return;
-        case Kind::ellipse: g.setColour (d.colour); g.drawEllipse (rectOf (d).toFloat(), d.thickness); return;
-        case Kind::line: g.setColour (d.colour); g.drawLine ((float) d.x, (float) d.y, (float) d.xTo, (float) d.yTo, d.thickness); return;
+        case Kind::fill:
+            g.setColour (d.colour);
+            g.fillRect (componentBounds);
+            return;
+        case Kind::fillRect:
+            chooseBrush (g, d);
+            g.fillRect (rectOf (d));
+            return;
+        case Kind::fillRoundRect:
+            g.setColour (d.colour);
+            g.fillRoundedRectangle (rectOf (d).toFloat(), d.cornerSize);
+            return;
+        case Kind::rect:
+            g.setColour (d.colour);
+            g.drawRect (rectOf (d).toFloat(), d.thickness);
+            return;
+        case Kind::roundRect:
+            g.setColour (d.colour);
+            g.drawRoundedRectangle (rectOf (d).toFloat(), d.cornerSize, d.thickness);
+            return;
+        case Kind::fillEllipse:
+            g.setColour (d.colour);
+            g.fillEllipse (rectOf (d).toFloat());
+            return;
+        case Kind::ellipse:
+            g.setColour (d.colour);
+            g.drawEllipse (rectOf (d).toFloat(), d.thickness);
+            return;
+        case Kind::line:
+            g.setColour (d.colour);
+            g.drawLine ((float) d.x, (float) d.y, (float) d.xTo, (float) d.yTo, d.thickness);
+            return;
         case Kind::bevLine: paintBevelledLine (g, d); return;
-        case Kind::dashLine: g.setColour (d.colour); paintDashedLine (g, d); return;
+        case Kind::dashLine:
+            g.setColour (d.colour);
+            paintDashedLine (g, d);
+            return;
         case Kind::text:
             g.setColour (d.colour);
             g.setFont (d.fontSize);

@@ -7,15 +7,21 @@ namespace
 using Role = std::pair<MidiKeyMap::Flag, juce::Colour>;
 
 const Role whiteKeyRoles[] = {
-    { MidiKeyMap::patternKey, juce::Colours::purple }, { MidiKeyMap::muteKey, juce::Colours::grey },
-    { MidiKeyMap::stopKey, juce::Colours::grey },      { MidiKeyMap::genreKey, juce::Colours::red },
-    { MidiKeyMap::styleKey, juce::Colours::orange },   { MidiKeyMap::partKey, juce::Colours::yellow },
+    { MidiKeyMap::patternKey, juce::Colours::purple },
+    { MidiKeyMap::muteKey, juce::Colours::grey },
+    { MidiKeyMap::stopKey, juce::Colours::grey },
+    { MidiKeyMap::genreKey, juce::Colours::red },
+    { MidiKeyMap::styleKey, juce::Colours::orange },
+    { MidiKeyMap::partKey, juce::Colours::yellow },
 };
 
 const Role blackKeyRoles[] = {
-    { MidiKeyMap::patternKey, juce::Colours::purple }, { MidiKeyMap::muteKey, juce::Colours::grey },
-    { MidiKeyMap::genreKey, juce::Colours::red },      { MidiKeyMap::stopKey, juce::Colours::grey },
-    { MidiKeyMap::styleKey, juce::Colours::orange },   { MidiKeyMap::partKey, juce::Colours::yellow },
+    { MidiKeyMap::patternKey, juce::Colours::purple },
+    { MidiKeyMap::muteKey, juce::Colours::grey },
+    { MidiKeyMap::genreKey, juce::Colours::red },
+    { MidiKeyMap::stopKey, juce::Colours::grey },
+    { MidiKeyMap::styleKey, juce::Colours::orange },
+    { MidiKeyMap::partKey, juce::Colours::yellow },
 };
 
 template <size_t numRoles>
@@ -26,7 +32,7 @@ juce::Colour fillFor (juce::Colour normal, uint32_t flags, const Role (&roles)[n
             return normal.interpolatedWith (colour, 0.5f);
     return normal;
 }
-} // namespace
+}  // namespace
 
 KeyRangeMidiKeyboardComponent::KeyRangeMidiKeyboardComponent (juce::MidiKeyboardState& keyboardState,
                                                               juce::KeyboardComponentBase::Orientation keyboardOrientation)

@@ -10,7 +10,7 @@ constexpr int textBoxHeight = 15;
 constexpr int hoverPopupDelayMilliseconds = 2000;
 constexpr int bubbleMilliseconds = 2000;
 constexpr int bubbleFadeOutMilliseconds = 150;
-} // namespace
+}  // namespace
 
 ParameterSlider::ParameterSlider (UIUpdateTimer& timer, juce::AudioProcessorParameter& parameter, float skewFactor, bool centred)
     : TimerUpdateableComponent (timer), boundParameter (parameter), skew (skewFactor)

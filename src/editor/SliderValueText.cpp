@@ -21,7 +21,7 @@ bool startsWithNumber (const juce::String& text, bool allowPoint)
         ++p;
     return isDigit (*p);
 }
-} // namespace
+}  // namespace
 
 juce::String SliderValueText::numberPart (const juce::String& text, const juce::String& suffix)
 {

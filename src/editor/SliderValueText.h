@@ -16,4 +16,4 @@ std::optional<double> readDecimal (const juce::String& text, const juce::String&
 
 // An integer read like the C library's atoi: the leading digits count, the rest is ignored.
 std::optional<int> readInteger (const juce::String& text, const juce::String& suffix);
-} // namespace SliderValueText
+}  // namespace SliderValueText

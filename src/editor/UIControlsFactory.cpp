@@ -34,7 +34,7 @@ juce::ImageButton* imageButton (juce::Component& parent, juce::Button::Listener*
         button->addListener (listener);
     return button;
 }
-} // namespace
+}  // namespace
 
 juce::ImageButton* UIControlsFactory::createImageButton (juce::Component& parent, juce::Button::Listener* listener, int x,
                                                          int y, int, int, const juce::String& name,

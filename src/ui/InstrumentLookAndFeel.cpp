@@ -168,11 +168,23 @@ void InstrumentLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Gra
         juce::Point<int> from, to;
         switch (orientation)
         {
-            case Bar::TabsAtBottom: from = activeArea.getBottomLeft(); to = activeArea.getTopLeft(); break;
-            case Bar::TabsAtLeft: from = activeArea.getTopLeft(); to = activeArea.getTopRight(); break;
-            case Bar::TabsAtRight: from = activeArea.getTopRight(); to = activeArea.getTopLeft(); break;
+            case Bar::TabsAtBottom:
+                from = activeArea.getBottomLeft();
+                to = activeArea.getTopLeft();
+                break;
+            case Bar::TabsAtLeft:
+                from = activeArea.getTopLeft();
+                to = activeArea.getTopRight();
+                break;
+            case Bar::TabsAtRight:
+                from = activeArea.getTopRight();
+                to = activeArea.getTopLeft();
+                break;
             case Bar::TabsAtTop:
-            default: from = activeArea.getTopLeft(); to = activeArea.getBottomLeft(); break;
+            default:
+                from = activeArea.getTopLeft();
+                to = activeArea.getBottomLeft();
+                break;
         }
         g.setGradientFill (juce::ColourGradient (tabGradientBright (background), from.toFloat(), tabGradientDark (background),
                                                  to.toFloat(), false));

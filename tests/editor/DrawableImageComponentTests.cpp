@@ -57,12 +57,9 @@ TEST (DrawableImage, BevelledLineHasLightAndDarkEdges)
     const auto image = paintDraws ({ bevel });
 
     const juce::Colour face (0xff806040);
-    const juce::Colour dark ((juce::uint8) 80, (juce::uint8) 60, (juce::uint8) 40);    // 5/8 of each component
+    const juce::Colour dark ((juce::uint8) 80, (juce::uint8) 60, (juce::uint8) 40);      // 5/8 of each component
     const juce::Colour light ((juce::uint8) 175, (juce::uint8) 155, (juce::uint8) 135);  // 3/8 of the way to white
-    expectPixels (image, { { 9, 9, dark }, { 51, 9, dark }, { 9, 13, dark }, { 30, 9, dark },
-                           { 10, 13, light }, { 51, 13, light }, { 51, 10, light }, { 30, 13, light },
-                           { 10, 10, face }, { 50, 12, face }, { 30, 11, face },
-                           { 8, 11, background }, { 52, 11, background }, { 30, 14, background }, { 30, 8, background } });
+    expectPixels (image, { { 9, 9, dark }, { 51, 9, dark }, { 9, 13, dark }, { 30, 9, dark }, { 10, 13, light }, { 51, 13, light }, { 51, 10, light }, { 30, 13, light }, { 10, 10, face }, { 50, 12, face }, { 30, 11, face }, { 8, 11, background }, { 52, 11, background }, { 30, 14, background }, { 30, 8, background } });
 }
 
 TEST (DrawableImage, FilledAndOutlinedShapes)
@@ -79,12 +76,7 @@ TEST (DrawableImage, FilledAndOutlinedShapes)
     const auto image = paintDraws ({ drawOf (Kind::fillRect, 5, 5, 20, 10, red), outline,
                                      drawOf (Kind::fillEllipse, 60, 5, 20, 20, blue), ellipse, line });
 
-    expectPixels (image, { { 5, 5, juce::Colour (red) }, { 24, 14, juce::Colour (red) }, { 25, 5, background }, { 5, 15, background },
-                           { 30, 5, juce::Colour (green) }, { 31, 15, juce::Colour (green) }, { 48, 24, juce::Colour (green) },
-                           { 40, 15, background }, { 32, 7, background },
-                           { 70, 15, juce::Colour (blue) }, { 61, 6, background },
-                           { 100, 15, background }, { 100, 5, juce::Colour (white) }, { 90, 15, juce::Colour (white) },
-                           { 60, 39, juce::Colour (white) }, { 60, 40, juce::Colour (white) }, { 60, 43, background } });
+    expectPixels (image, { { 5, 5, juce::Colour (red) }, { 24, 14, juce::Colour (red) }, { 25, 5, background }, { 5, 15, background }, { 30, 5, juce::Colour (green) }, { 31, 15, juce::Colour (green) }, { 48, 24, juce::Colour (green) }, { 40, 15, background }, { 32, 7, background }, { 70, 15, juce::Colour (blue) }, { 61, 6, background }, { 100, 15, background }, { 100, 5, juce::Colour (white) }, { 90, 15, juce::Colour (white) }, { 60, 39, juce::Colour (white) }, { 60, 40, juce::Colour (white) }, { 60, 43, background } });
 }
 
 // A gradient whose points lie outside the rectangle fills the rectangle with the part that falls on
@@ -180,4 +172,4 @@ TEST (DrawableImage, DegenerateDrawingsPaintWithoutHanging)
     EXPECT_TRUE (pixelIs (image, 10, 35, juce::Colour (0xff00ff00)));
     EXPECT_TRUE (pixelIs (image, 40, 35, juce::Colour (0xff00ff00)));
 }
-} // namespace
+}  // namespace

@@ -52,8 +52,16 @@ public:
     }
 
     void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { ++count; return false; }
-    bool invalidate (const juce::Rectangle<int>&) override { ++count; return false; }
+    bool invalidateAll() override
+    {
+        ++count;
+        return false;
+    }
+    bool invalidate (const juce::Rectangle<int>&) override
+    {
+        ++count;
+        return false;
+    }
     void releaseResources() override {}
 
     int count = 0;
@@ -69,4 +77,4 @@ inline std::string valueEvent (float value)
 {
     return "value " + juce::String (value, 4).toStdString();
 }
-} // namespace quorvane::test
+}  // namespace quorvane::test

@@ -45,7 +45,7 @@ struct KeyboardPage
         {
             const auto coveredBy = [&] (int neighbour) {
                 return neighbour >= 0 && neighbour < 128 && juce::MidiMessage::isMidiNoteBlack (neighbour)
-                    && ! juce::MidiMessage::isMidiNoteBlack (key) && keyboard.getRectangleForKey (neighbour).expanded (1.5f, 0.0f).contains ((float) x + 0.5f, 4.5f);
+                       && ! juce::MidiMessage::isMidiNoteBlack (key) && keyboard.getRectangleForKey (neighbour).expanded (1.5f, 0.0f).contains ((float) x + 0.5f, 4.5f);
             };
             if (! coveredBy (key - 1) && ! coveredBy (key + 1))
                 return image.getPixelAt (x, 4);
@@ -63,9 +63,7 @@ struct KeyboardPage
 juce::Colour expectedBody (juce::Colour normal, uint32_t flags, bool black)
 {
     using M = MidiKeyMap;
-    const std::pair<uint32_t, juce::Colour> whiteOrder[] = { { M::patternKey, juce::Colour (0xff800080) }, { M::muteKey, juce::Colour (0xff808080) },
-                                                             { M::stopKey, juce::Colour (0xff808080) },    { M::genreKey, juce::Colour (0xffff0000) },
-                                                             { M::styleKey, juce::Colour (0xffffa500) },   { M::partKey, juce::Colour (0xffffff00) } };
+    const std::pair<uint32_t, juce::Colour> whiteOrder[] = { { M::patternKey, juce::Colour (0xff800080) }, { M::muteKey, juce::Colour (0xff808080) }, { M::stopKey, juce::Colour (0xff808080) }, { M::genreKey, juce::Colour (0xffff0000) }, { M::styleKey, juce::Colour (0xffffa500) }, { M::partKey, juce::Colour (0xffffff00) } };
     const std::pair<uint32_t, juce::Colour> blackOrder[] = { whiteOrder[0], whiteOrder[1], whiteOrder[3], whiteOrder[2], whiteOrder[4], whiteOrder[5] };
     for (const auto& [flag, colour] : black ? blackOrder : whiteOrder)
         if ((flags & flag) != 0)
@@ -163,4 +161,4 @@ TEST (KeyRangeKeyboard, ShiftMovesTheRangeAndScrollsToIt)
     page.page.timer.timerCallback();
     EXPECT_EQ (page.keyboard.getLowestVisibleKey(), 20) << "a range right of the lowest visible key does not scroll";
 }
-} // namespace
+}  // namespace

@@ -184,10 +184,7 @@ TEST (ParameterControlsPolling, RepaintOnlyWhenTheValueChanged)
         juce::RangedAudioParameter& parameter;
         float newPlain;
     };
-    Watched watched[] = { { gain, *p.gain, 2.0f },           { pan, *p.pan, 0.5f },
-                          { attack, *p.attackT, 3.0f },      { tune, *p.tuneSt, 5.0f },
-                          { mono, *p.monoMode, 1.0f },       { legato, *p.legatoMode, 1.0f },
-                          { variation, *p.soundGroupVariation[0], 2.0f }, { keyboard, *p.plRangeShift, 3.0f } };
+    Watched watched[] = { { gain, *p.gain, 2.0f }, { pan, *p.pan, 0.5f }, { attack, *p.attackT, 3.0f }, { tune, *p.tuneSt, 5.0f }, { mono, *p.monoMode, 1.0f }, { legato, *p.legatoMode, 1.0f }, { variation, *p.soundGroupVariation[0], 2.0f }, { keyboard, *p.plRangeShift, 3.0f } };
     std::vector<RepaintCounter*> counters;
     for (auto& w : watched)
     {
@@ -247,4 +244,4 @@ TEST (ParameterSliders, WorkingRanges)
                                        &gain, &gain, juce::Time(), {}, juce::Time(), 0, false));
     EXPECT_FALSE (gain.isShowingValueBubble()) << "no bubble beside a text box";
 }
-} // namespace
+}  // namespace

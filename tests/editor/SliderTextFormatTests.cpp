@@ -163,4 +163,4 @@ TEST (SliderText, TypingWritesThePlainValue)
     type (s.prc, "50");
     EXPECT_FLOAT_EQ (plainValue (*s.page.parameters.pan), 0.5f);
 }
-} // namespace
+}  // namespace

@@ -21,9 +21,12 @@ TEST (QuorvaneLookAndFeel, PatternPageColoursAndFont)
 {
     QuorvaneLookAndFeel look;
     const std::pair<int, juce::uint32> colours[] = {
-        { juce::TabbedComponent::backgroundColourId, 0xff101010 }, { juce::Slider::trackColourId, 0xff808080 },
-        { juce::TextButton::buttonColourId, 0xff808080 },          { juce::TextButton::buttonOnColourId, 0xffd3d3d3 },
-        { juce::Label::backgroundColourId, 0x00000000 },           { juce::ListBox::backgroundColourId, 0xff000000 },
+        { juce::TabbedComponent::backgroundColourId, 0xff101010 },
+        { juce::Slider::trackColourId, 0xff808080 },
+        { juce::TextButton::buttonColourId, 0xff808080 },
+        { juce::TextButton::buttonOnColourId, 0xffd3d3d3 },
+        { juce::Label::backgroundColourId, 0x00000000 },
+        { juce::ListBox::backgroundColourId, 0xff000000 },
         { juce::TextEditor::backgroundColourId, 0xff000000 },
     };
     for (auto& [id, argb] : colours)
@@ -80,4 +83,4 @@ TEST (UIControlsFactory, MakesReadyControls)
 
     parent.setLookAndFeel (nullptr);
 }
-} // namespace
+}  // namespace

@@ -48,4 +48,4 @@ TEST (UIUpdateTimer, TicksInRegistrationOrderOncePerControlAndForgetsDestroyedOn
     timer.timerCallback();
     EXPECT_EQ (calls, (std::vector<std::string> { "c" }));
 }
-} // namespace
+}  // namespace

@@ -24,7 +24,7 @@ inline juce::Image paintComponent (juce::Component& component, juce::Colour back
 inline bool coloursNear (juce::Colour a, juce::Colour b, int tolerance = 2)
 {
     return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-        && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
+           && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
 }
 
 inline ::testing::AssertionResult pixelIs (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance = 2)
@@ -62,4 +62,4 @@ inline void expectPaintedRectangle (const juce::Image& image, juce::Rectangle<fl
         }
     EXPECT_GT (inside, 0) << "no whole pixel inside " << rectangle.toString();
 }
-} // namespace quorvane::test
+}  // namespace quorvane::test

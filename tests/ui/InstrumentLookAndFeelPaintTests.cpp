@@ -211,4 +211,4 @@ TEST (InstrumentLookAndFeelFont, NamesAnInstalledTypeface)
     ASSERT_NE (typeface, nullptr);
     EXPECT_EQ (typeface->getName(), juce::String (editorTypefaceName));
 }
-} // namespace
+}  // namespace

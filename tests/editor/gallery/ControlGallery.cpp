@@ -82,7 +82,7 @@ UIDrawConfiguration text (juce::Rectangle<int> r, const juce::String& words)
     d.fontSize = 12.0f;
     return d;
 }
-} // namespace
+}  // namespace
 
 template <typename ComponentType>
 ComponentType* ControlGallery::keep (std::unique_ptr<ComponentType> component, juce::Rectangle<int> bounds, const juce::String& caption)
@@ -218,9 +218,7 @@ void ControlGallery::addDrawings (int top)
     const auto cell = [] (int column, int row) { return juce::Rectangle<int> (12 + column * 118, 8 + row * 92, 100, 50); };
     const auto captionUnder = [&] (juce::Rectangle<int> r, const juce::String& words) { draws.push_back (text ({ r.getX(), r.getBottom() + 4, 110, 16 }, words)); };
 
-    const std::pair<Fill, const char*> fills[] = { { Fill::solid, "FillRect Solid" },   { Fill::gradient, "Gradient" },
-                                                   { Fill::hGradient, "HGradient" },     { Fill::vGradient, "VGradient" },
-                                                   { Fill::rGradient, "RGradient" },     { Fill::none, "no fill (previous)" } };
+    const std::pair<Fill, const char*> fills[] = { { Fill::solid, "FillRect Solid" }, { Fill::gradient, "Gradient" }, { Fill::hGradient, "HGradient" }, { Fill::vGradient, "VGradient" }, { Fill::rGradient, "RGradient" }, { Fill::none, "no fill (previous)" } };
     for (int i = 0; i < 6; ++i)
     {
         const auto r = cell (i, 0);
@@ -301,17 +299,13 @@ void ControlGallery::addKeyboard (int top)
         keyMap.setFlags (key, MidiKeyMap::keyswitchRange);
     for (int key = 36; key <= 72; ++key)
         keyMap.setFlags (key, MidiKeyMap::playRange);
-    const std::pair<int, MidiKeyMap::Flag> roles[] = { { 84, MidiKeyMap::patternKey }, { 85, MidiKeyMap::muteKey },
-                                                       { 86, MidiKeyMap::stopKey },    { 87, MidiKeyMap::genreKey },
-                                                       { 88, MidiKeyMap::genreKey },   { 89, MidiKeyMap::styleKey },
-                                                       { 90, MidiKeyMap::styleKey },   { 91, MidiKeyMap::partKey },
-                                                       { 92, MidiKeyMap::partKey } };
+    const std::pair<int, MidiKeyMap::Flag> roles[] = { { 84, MidiKeyMap::patternKey }, { 85, MidiKeyMap::muteKey }, { 86, MidiKeyMap::stopKey }, { 87, MidiKeyMap::genreKey }, { 88, MidiKeyMap::genreKey }, { 89, MidiKeyMap::styleKey }, { 90, MidiKeyMap::styleKey }, { 91, MidiKeyMap::partKey }, { 92, MidiKeyMap::partKey } };
     for (auto [key, flag] : roles)
         keyMap.setFlags (key, flag);
     keyboardState.noteOn (1, 48, 1.0f);
 
     auto keyboard = std::make_unique<ParameterKeyRangeMidiKeyboardComponent> (keyboardState, juce::KeyboardComponentBase::horizontalKeyboard,
-                                                                             timer, *parameters.plRangeShift, *parameters.ksRangeShift);
+                                                                              timer, *parameters.plRangeShift, *parameters.ksRangeShift);
     keyboard->setLookAndFeel (&defaultLook);
     keyboard->connectKeyMap (&keyMap);
     keyboard->setAvailableRange (21, 96);
