@@ -11,7 +11,23 @@ void DemoBinFolder::setDocuments (const juce::String& metaXml, const juce::Strin
 
 void DemoBinFolder::addSample (const juce::String& name, juce::AudioBuffer<float> audio, int sampleRate)
 {
-    samples.push_back ({ name, std::move (audio), sampleRate });
+    Sample sample;
+    sample.name = name;
+    sample.audio = std::move (audio);
+    sample.sampleRate = sampleRate;
+    samples.push_back (std::move (sample));
+}
+
+void DemoBinFolder::addSampleFromFile (const juce::String& name, const juce::File& source, juce::int64 startFrame,
+                                       juce::int64 numFrames, int bits)
+{
+    Sample sample;
+    sample.name = name;
+    sample.source = source;
+    sample.startFrame = startFrame;
+    sample.numFrames = numFrames;
+    sample.bits = bits;
+    samples.push_back (std::move (sample));
 }
 
 bool DemoBinFolder::write (const juce::File& folder, ErrorInfo& errors) const
@@ -59,16 +75,34 @@ bool DemoBinFolder::writePng (const juce::File& file, const juce::Image& image, 
 
 bool DemoBinFolder::writeAiff (const juce::File& file, const Sample& sample, ErrorInfo& errors) const
 {
+    std::unique_ptr<juce::AudioFormatReader> sourceReader;
+    if (sample.source != juce::File())
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        sourceReader.reset (formats.createReaderFor (sample.source));
+        if (sourceReader == nullptr)
+        {
+            errors.addUncoded ("Could not read " + sample.source.getFullPathName());
+            return false;
+        }
+    }
+    const auto rate = sourceReader != nullptr ? sourceReader->sampleRate : (double) sample.sampleRate;
+    const auto channels = sourceReader != nullptr ? sourceReader->numChannels : (unsigned int) sample.audio.getNumChannels();
+    const int bits = sample.bits > 0 ? sample.bits : bitsPerSample;
+
     auto stream = file.createOutputStream();
     std::unique_ptr<juce::AudioFormatWriter> writer;
     if (stream != nullptr)
-        writer.reset (juce::AiffAudioFormat().createWriterFor (stream.get(), sample.sampleRate,
-                                                               (unsigned int) sample.audio.getNumChannels(),
-                                                               bitsPerSample, {}, 0));
+        writer.reset (juce::AiffAudioFormat().createWriterFor (stream.get(), rate, channels, bits, {}, 0));
     if (writer != nullptr)
         stream.release();  // the writer owns it now
 
-    if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (sample.audio, 0, sample.audio.getNumSamples()))
+    const bool written = writer != nullptr
+                         && (sourceReader != nullptr
+                                 ? writer->writeFromAudioReader (*sourceReader, sample.startFrame, sample.numFrames)
+                                 : writer->writeFromAudioSampleBuffer (sample.audio, 0, sample.audio.getNumSamples()));
+    if (! written)
     {
         errors.addUncoded ("Could not write " + file.getFullPathName());
         return false;
@@ -77,10 +111,11 @@ bool DemoBinFolder::writeAiff (const juce::File& file, const Sample& sample, Err
 }
 
 juce::String DemoBinFolder::metaDocument (const juce::String& instrumentName, const juce::String& type,
-                                          const juce::String& subType, bool playsPatterns)
+                                          const juce::String& subType, bool playsPatterns,
+                                          const juce::String& manufacturer)
 {
     juce::XmlElement meta ("Meta");
-    meta.createNewChildElement ("Manufacturer")->addTextElement ("Glimmerack");
+    meta.createNewChildElement ("Manufacturer")->addTextElement (manufacturer);
     meta.createNewChildElement ("Instrument")->addTextElement (instrumentName);
     meta.createNewChildElement ("Version")->addTextElement ("1.0");
     meta.createNewChildElement ("Type")->addTextElement (type);

@@ -12,7 +12,8 @@
     X (unpack)                   \
     X (info)                     \
     X (check)                    \
-    X (demo)
+    X (demo)                     \
+    X (import)
 
 #define QUORVANE_BIN_DECLARE(name) extern const Command name##Command;
 QUORVANE_BIN_COMMANDS (QUORVANE_BIN_DECLARE)
