@@ -24,14 +24,15 @@ inline const juce::File& demoLibrary()
     return folder.get();
 }
 
-// A processor whose library is the demo folder, prepared for 48 kHz and rendering eight stereo buses.
+// A processor whose library is the demo folder (or another library folder), prepared for 48 kHz and
+// rendering eight stereo buses.
 struct DemoProcessor
 {
     static constexpr double sampleRate = 48000.0;
     static constexpr int blockSize = 256;
 
-    DemoProcessor()
-        : processor (std::make_unique<SimpleSamplerComponentAudioProcessor> (InstrumentLibrary::Locations { {}, {}, demoLibrary() }))
+    explicit DemoProcessor (const juce::File& library = demoLibrary())
+        : processor (std::make_unique<SimpleSamplerComponentAudioProcessor> (InstrumentLibrary::Locations { {}, {}, library }))
     {
         processor->setBusesLayout (SimpleSamplerComponentAudioProcessor::allOutputBusesStereo());
         processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
