@@ -67,3 +67,12 @@ std::unique_ptr<juce::XmlElement> FileAccessHelpers::parseXml (const juce::Strin
     // (deep nesting, document types with their entities, markup on which it never returns).
     return XmlReading::parseDocument (text);
 }
+
+std::unique_ptr<juce::AudioFormatReader> FileAccessHelpers::openAudioFile (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    if (auto* reader = formats.createReaderFor (file))
+        return std::unique_ptr<juce::AudioFormatReader> (reader);
+    if (auto stream = file.createInputStream())
+        return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (std::move (stream)));
+    return nullptr;
+}

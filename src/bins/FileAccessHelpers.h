@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
 
 // Small file utilities of the bin reader. Stateless; any thread may call them (the image cache that
@@ -32,4 +33,9 @@ public:
     // Any thread. Parses an XML text; null when it does not parse or holds markup that the parser
     // cannot safely follow (too deep, document type declarations, markup it would never finish).
     static std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
+
+    // Any thread. A reader of an audio file in one of the manager's formats: the format its extension
+    // names, else any format that recognises its content (sample libraries hold AIFF files named
+    // ".wav"). Null when none reads it.
+    static std::unique_ptr<juce::AudioFormatReader> openAudioFile (juce::AudioFormatManager& formats, const juce::File& file);
 };

@@ -1,5 +1,7 @@
 #include "DemoBinFolder.h"
 
+#include "bins/FileAccessHelpers.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 void DemoBinFolder::setDocuments (const juce::String& metaXml, const juce::String& setupXml, const juce::String& uiXml)
@@ -80,7 +82,7 @@ bool DemoBinFolder::writeAiff (const juce::File& file, const Sample& sample, Err
     {
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
-        sourceReader.reset (formats.createReaderFor (sample.source));
+        sourceReader = FileAccessHelpers::openAudioFile (formats, sample.source);
         if (sourceReader == nullptr)
         {
             errors.addUncoded ("Could not read " + sample.source.getFullPathName());

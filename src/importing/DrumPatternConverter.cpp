@@ -211,6 +211,9 @@ std::unique_ptr<juce::XmlElement> DrumPatternConverter::convert (const juce::Fil
         errors.addUncoded ("no pattern in " + source.getFullPathName());
         return nullptr;
     }
+    for (auto* setting : { "swing_factor", "humanize_time", "humanize_velocity" })
+        if (childText (*document, setting, "0").getDoubleValue() > 0.0)
+            instrument.drop ("song " + juce::String (setting));
     const int resolution = juce::jmax (1, childText (*document, "resolution", juce::String (defaultResolution)).getIntValue());
 
     auto root = std::make_unique<juce::XmlElement> ("Patterns");

@@ -1,5 +1,7 @@
 #include "SourceSampleCatalogue.h"
 
+#include "bins/FileAccessHelpers.h"
+
 
 SourceSampleCatalogue::SourceSampleCatalogue (ImportedInstrument& target) : instrument (target)
 {
@@ -16,7 +18,7 @@ const SourceSampleCatalogue::FileInfo* SourceSampleCatalogue::inspect (const juc
 
     std::unique_ptr<juce::AudioFormatReader> reader;
     if (file.existsAsFile())
-        reader.reset (formats.createReaderFor (file));
+        reader = FileAccessHelpers::openAudioFile (formats, file);
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels < 1 || reader->numChannels > 2)
     {
         failed.insert (path);
