@@ -76,9 +76,56 @@ void storeValue (char* destination, int bits, int value, bool isFloat)
         destination[byte] = (char) (integer >> (bits - 8 * (byte + 1)));
 }
 
-// Decodes a sample file and writes its frames at the sample's depth.
+// The position of the first frame in a plain AIFF file of integer samples: after the "SSND" chunk's
+// offset and block size fields plus the offset. -1 for anything else (AIFF-C, WAV, FLAC, ...).
+juce::int64 aiffFramesStart (juce::InputStream& in)
+{
+    char id[4];
+    if (in.read (id, 4) != 4 || memcmp (id, "FORM", 4) != 0 || in.readIntBigEndian() <= 0 || in.read (id, 4) != 4
+        || memcmp (id, "AIFF", 4) != 0)
+        return -1;
+    while (! in.isExhausted())
+    {
+        if (in.read (id, 4) != 4)
+            return -1;
+        const auto size = (juce::uint32) in.readIntBigEndian();
+        const auto chunkData = in.getPosition();
+        if (memcmp (id, "SSND", 4) == 0)
+            return chunkData + 8 + (juce::uint32) in.readIntBigEndian();
+        if (! in.setPosition (chunkData + size + (size & 1)))
+            return -1;
+    }
+    return -1;
+}
+
+// A plain AIFF file of integers already holds the bin's big-endian interleaved frames: its bytes are
+// copied without decoding. False when the file is not such a file, before anything was written.
+bool copyAiffFrames (const SampleBinSample& sample, juce::OutputStream& out, bool& copied)
+{
+    copied = false;
+    if (sample.getBitsPerSample() == 32)
+        return true;
+    juce::FileInputStream in (juce::File (sample.getFilePath()));
+    const auto start = in.openedOk() ? aiffFramesStart (in) : -1;
+    const auto bytes = sample.getSizeInBytes();
+    if (start < 0 || start + bytes > in.getTotalLength() || ! in.setPosition (start))
+        return true;
+    copied = true;
+    return out.writeFromInputStream (in, bytes) == bytes;
+}
+
+// Writes a sample's frames at its depth: copied from a plain AIFF file, else decoded.
 bool writeSampleData (SampleBin& bin, const SampleBinSample& sample, juce::OutputStream& out, ErrorInfo& errors)
 {
+    bool copied = false;
+    if (! copyAiffFrames (sample, out, copied))
+    {
+        errors.addUncoded ("Could not write the data of sample " + sample.getName());
+        return false;
+    }
+    if (copied)
+        return true;
+
     std::unique_ptr<juce::AudioFormatReader> reader (bin.getFormatManager().createReaderFor (juce::File (sample.getFilePath())));
     if (reader == nullptr)
     {
