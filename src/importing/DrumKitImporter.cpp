@@ -192,7 +192,7 @@ bool addInstrument (const juce::XmlElement& instrument, int key, const juce::Fil
             sound.keyFrom = sound.keyTo = sound.centerNote = key;
             sound.gainDb = gainDb;
             sound.pan = pan;
-            const double cents = std::round (layer.pitch * 100.0);
+            const double cents = std::round (juce::jlimit (-127.0, 127.0, layer.pitch) * 100.0);
             sound.tuneSt = (int) std::trunc (cents / 100.0);
             sound.tuneCt = (float) (cents - 100.0 * sound.tuneSt);
             sound.oneShot = oneShot;
@@ -261,7 +261,7 @@ bool DrumKitImporter::read (const juce::File& folder, ImportedInstrument& result
             continue;
         }
         complete = addInstrument (*instruments[i], keys[i], folder, catalogue, result, errors) && complete;
-        const int muteGroup = (int) childNumber (*instruments[i], "muteGroup", -1.0);
+        const int muteGroup = (int) juce::jlimit (-1.0, 1.0e6, childNumber (*instruments[i], "muteGroup", -1.0));
         if (muteGroup >= 0)
             muteGroups[muteGroup].push_back (keys[i]);
     }

@@ -11,8 +11,10 @@ namespace
 {
 constexpr int quartersPerBar = 4;
 constexpr int defaultResolution = 48;  // ticks per quarter note
+constexpr int largestResolution = 960;
 constexpr int finestUsualDivision = 16;  // steps per bar unless the notes need a finer grid
 constexpr int largestPartBars = 2;
+constexpr int largestTicks = 1 << 20;  // bounds every tick count read, so sums of them cannot overflow
 
 struct Note
 {
@@ -69,7 +71,7 @@ Pattern readPattern (const juce::XmlElement& element, const KeyFinder& keys, Imp
 {
     Pattern pattern;
     pattern.name = childText (element, "name", childText (element, "pattern_name", "Pattern"));
-    pattern.sizeTicks = childText (element, "size", "192").getIntValue();
+    pattern.sizeTicks = juce::jlimit (0, largestTicks, childText (element, "size", "192").getIntValue());
     if (auto* list = element.getChildByName ("noteList"))
         for (auto* note : list->getChildWithTagNameIterator ("note"))
         {
@@ -83,9 +85,10 @@ Pattern readPattern (const juce::XmlElement& element, const KeyFinder& keys, Imp
                 instrument.drop ("lead or lag of pattern notes");
             if (childText (*note, "pitch", "0").getDoubleValue() != 0.0)
                 instrument.drop ("pitch of pattern notes");
-            const int velocity = juce::jlimit (1, 127, (int) std::lround (childText (*note, "velocity", "0.8").getDoubleValue() * 127.0));
-            pattern.notes.push_back ({ childText (*note, "position").getIntValue(), key, velocity,
-                                       childText (*note, "length", "-1").getIntValue() });
+            const double velocity = juce::jlimit (0.0, 1.0, childText (*note, "velocity", "0.8").getDoubleValue());
+            pattern.notes.push_back ({ juce::jlimit (-1, largestTicks, childText (*note, "position").getIntValue()), key,
+                                       juce::jmax (1, (int) std::lround (velocity * 127.0)),
+                                       juce::jlimit (-1, largestTicks, childText (*note, "length", "-1").getIntValue()) });
         }
     return pattern;
 }
@@ -214,7 +217,9 @@ std::unique_ptr<juce::XmlElement> DrumPatternConverter::convert (const juce::Fil
     for (auto* setting : { "swing_factor", "humanize_time", "humanize_velocity" })
         if (childText (*document, setting, "0").getDoubleValue() > 0.0)
             instrument.drop ("song " + juce::String (setting));
-    const int resolution = juce::jmax (1, childText (*document, "resolution", juce::String (defaultResolution)).getIntValue());
+    // The finest grid is one tick, so the resolution bounds the steps of a bar.
+    const int resolution = juce::jlimit (1, largestResolution,
+                                         childText (*document, "resolution", juce::String (defaultResolution)).getIntValue());
 
     auto root = std::make_unique<juce::XmlElement> ("Patterns");
     const int key = freePatternKey (instrument);

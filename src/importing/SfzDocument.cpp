@@ -52,11 +52,12 @@ bool SfzDocument::read (const juce::File& sfzFile, ErrorInfo& errors)
 {
     root = sfzFile;
     juce::Array<juce::File> includeStack;
-    juce::String text;
-    return expand (sfzFile, includeStack, text, errors) && parse (text, sfzFile, errors);
+    std::string text;
+    return expand (sfzFile, includeStack, text, errors)
+           && parse (juce::String::fromUTF8 (text.data(), (int) text.size()), sfzFile, errors);
 }
 
-bool SfzDocument::expand (const juce::File& file, juce::Array<juce::File>& includeStack, juce::String& text, ErrorInfo& errors)
+bool SfzDocument::expand (const juce::File& file, juce::Array<juce::File>& includeStack, std::string& text, ErrorInfo& errors)
 {
     if (includeStack.contains (file))
     {
@@ -94,6 +95,12 @@ bool SfzDocument::expand (const juce::File& file, juce::Array<juce::File>& inclu
                 return false;
             }
             defines.emplace_back (name, substituteDefines (rest.substring (name.length()).trim()));
+            if (defines.back().second.getNumBytesAsUTF8() > largestText)
+            {
+                errors.addUncoded ("#define grows beyond " + juce::String ((int) (largestText / (1024 * 1024))) + " MB in "
+                                   + file.getFullPathName() + ": " + name);
+                return false;
+            }
         }
         else if (trimmed.startsWith ("#include"))
         {
@@ -109,7 +116,14 @@ bool SfzDocument::expand (const juce::File& file, juce::Array<juce::File>& inclu
         }
         else
         {
-            text << substituteDefines (line) << "\n";
+            text += substituteDefines (line).toStdString();
+            text += '\n';
+            if (text.size() > largestText)
+            {
+                errors.addUncoded ("SFZ text grows beyond " + juce::String ((int) (largestText / (1024 * 1024))) + " MB: "
+                                   + file.getFullPathName());
+                return false;
+            }
         }
     }
     includeStack.removeLast();
@@ -120,13 +134,30 @@ juce::String SfzDocument::substituteDefines (const juce::String& line) const
 {
     if (! line.containsChar ('$'))
         return line;
-    // Longer names first, so that $A does not replace the start of $AB.
-    auto ordered = defines;
-    std::stable_sort (ordered.begin(), ordered.end(), [] (auto& a, auto& b) { return a.first.length() > b.first.length(); });
-    auto result = line;
-    for (auto& [name, value] : ordered)
-        result = result.replace (name, value);
-    return result;
+    // One pass from left to right: at each "$" the longest defined name that starts there is
+    // replaced by its value, which was substituted when it was defined and is not scanned again.
+    const std::string text = line.toStdString();
+    std::string result;
+    for (size_t i = 0; i < text.size();)
+    {
+        const std::pair<juce::String, juce::String>* match = nullptr;
+        if (text[i] == '$')
+            for (auto& define : defines)
+            {
+                const auto name = define.first.toRawUTF8();
+                const auto length = define.first.getNumBytesAsUTF8();
+                if (text.compare (i, length, name) == 0 && (match == nullptr || length > match->first.getNumBytesAsUTF8()))
+                    match = &define;
+            }
+        if (match == nullptr)
+        {
+            result += text[i++];
+            continue;
+        }
+        result += match->second.toStdString();
+        i += match->first.getNumBytesAsUTF8();
+    }
+    return juce::String::fromUTF8 (result.data(), (int) result.size());
 }
 
 bool SfzDocument::parse (const juce::String& text, const juce::File& sfzFile, ErrorInfo& errors)

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 // The regions of an SFZ file with every opcode that applies to each: the file and its #include files
@@ -26,8 +27,10 @@ public:
 
 private:
     static constexpr int deepestInclude = 32;
+    // #define values may hold other defines, so a few lines can grow the text without bound.
+    static constexpr size_t largestText = 16 * 1024 * 1024;
 
-    bool expand (const juce::File& file, juce::Array<juce::File>& includeStack, juce::String& text, ErrorInfo& errors);
+    bool expand (const juce::File& file, juce::Array<juce::File>& includeStack, std::string& text, ErrorInfo& errors);
     juce::String substituteDefines (const juce::String& line) const;
     bool parse (const juce::String& text, const juce::File& sfzFile, ErrorInfo& errors);
     void startHeader (const juce::String& header);

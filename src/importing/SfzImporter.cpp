@@ -31,10 +31,13 @@ juce::String opcode (const Opcodes& opcodes, const char* name, const char* alias
     return fallback;
 }
 
+// A number, limited to a range that every conversion to an integer can hold.
 double number (const Opcodes& opcodes, const char* name, double fallback)
 {
+    constexpr double largest = 1.0e12;
     auto text = opcode (opcodes, name);
-    return text.isEmpty() ? fallback : text.getDoubleValue();
+    const double value = text.isEmpty() ? fallback : text.getDoubleValue();
+    return std::isfinite (value) ? juce::jlimit (-largest, largest, value) : fallback;
 }
 
 // A key as a number or a note name such as "c4", "f#3" or "eb2" (middle C is c4, key 60).
@@ -204,7 +207,8 @@ void readRegion (const Opcodes& opcodes, Conversion& conversion)
         return;
 
     Region region;
-    const int shift = (int) number (opcodes, "note_offset", 0.0) + 12 * (int) number (opcodes, "octave_offset", 0.0);
+    const int shift = (int) juce::jlimit (-127.0, 127.0, number (opcodes, "note_offset", 0.0))
+                      + 12 * (int) juce::jlimit (-10.0, 10.0, number (opcodes, "octave_offset", 0.0));
     const int single = key (opcodes, "key", -1);
     region.keyFrom = key (opcodes, "lokey", single >= 0 ? single : 0) + shift;
     region.keyTo = key (opcodes, "hikey", single >= 0 ? single : 127) + shift;
@@ -217,15 +221,15 @@ void readRegion (const Opcodes& opcodes, Conversion& conversion)
         else
             instrument.drop ("pitch_keytrack other than 100 on a key range");
     }
-    region.velocityFrom = juce::jlimit (0, 127, (int) number (opcodes, "lovel", 1.0));
-    region.velocityTo = juce::jlimit (0, 127, (int) number (opcodes, "hivel", 127.0));
-    const double cents = 100.0 * number (opcodes, "transpose", 0.0) + number (opcodes, "tune", 0.0);
+    region.velocityFrom = (int) juce::jlimit (0.0, 127.0, number (opcodes, "lovel", 1.0));
+    region.velocityTo = (int) juce::jlimit (0.0, 127.0, number (opcodes, "hivel", 127.0));
+    const double cents = juce::jlimit (-12700.0, 12700.0, 100.0 * number (opcodes, "transpose", 0.0) + number (opcodes, "tune", 0.0));
     region.tuneSt = (int) std::trunc (cents / 100.0);
     region.tuneCt = (float) (cents - 100.0 * region.tuneSt);
     region.pan = (float) juce::jlimit (-1.0, 1.0, number (opcodes, "pan", 0.0) / 100.0);
     region.gainDb = (float) number (opcodes, "volume", 0.0) + decibels (number (opcodes, "amplitude", 100.0) / 100.0);
-    region.seqLength = juce::jmax (1, (int) number (opcodes, "seq_length", 1.0));
-    region.seqPosition = juce::jlimit (1, region.seqLength, (int) number (opcodes, "seq_position", 1.0));
+    region.seqLength = (int) juce::jlimit (1.0, 1000.0, number (opcodes, "seq_length", 1.0));
+    region.seqPosition = (int) juce::jlimit (1.0, (double) region.seqLength, number (opcodes, "seq_position", 1.0));
     region.group = opcode (opcodes, "group");
     region.offBy = opcode (opcodes, "off_by");
     region.switchKey = key (opcodes, "sw_last", -1);

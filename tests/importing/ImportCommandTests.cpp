@@ -183,25 +183,25 @@ INSTANTIATE_TEST_SUITE_P (
                           s.getChildFile ("kit/snare.wav").deleteFile();
                           return s.getChildFile ("kit").getFullPathName();
                       },
-                      "missing sample: " },
+                      "missing sample: ", {} },
         FailureCase { "malformed kit document",
                       [] (const juce::File& s) {
                           writeTwoPieceKit (s.getChildFile ("kit"));
                           s.getChildFile ("kit/drumkit.xml").replaceWithText ("<drumkit_info><name>Broken</name>");
                           return s.getChildFile ("kit").getFullPathName();
                       },
-                      "malformed drum kit document: " },
+                      "malformed drum kit document: ", {} },
         FailureCase { "loop outside the sample",
                       [] (const juce::File& s) {
                           return writeSfz (s, "loop.sfz", "<region> sample=tone.wav loop_mode=loop_continuous loop_start=10 loop_end=1000");
                       },
-                      "loop outside the sample: tone.wav in loop.sfz (loop 10-1000, sample frames 0-999)" },
+                      "loop outside the sample: tone.wav in loop.sfz (loop 10-1000, sample frames 0-999)", {} },
         FailureCase { "cyclic include",
                       [] (const juce::File& s) {
                           s.getChildFile ("b.sfz").replaceWithText ("#include \"a.sfz\"\n");
                           return writeSfz (s, "a.sfz", "<region> sample=tone.wav\n#include \"b.sfz\"\n");
                       },
-                      "cyclic #include: a.sfz -> b.sfz -> a.sfz" },
+                      "cyclic #include: a.sfz -> b.sfz -> a.sfz", {} },
         FailureCase { "malformed song",
                       [] (const juce::File& s) {
                           writeTwoPieceKit (s.getChildFile ("kit"));
@@ -209,9 +209,17 @@ INSTANTIATE_TEST_SUITE_P (
                           return s.getChildFile ("kit").getFullPathName();
                       },
                       "malformed song or pattern file: ", { "--patterns", "{sources}/bad.h2song" } },
+        FailureCase { "#define that doubles itself",
+                      [] (const juce::File& s) {
+                          juce::String text ("#define $A0 xxxxxxxxxxxxxxxx\n");
+                          for (int i = 1; i < 40; ++i)
+                              text << "#define $A" << i << " $A" << (i - 1) << "$A" << (i - 1) << "\n";
+                          return writeSfz (s, "grow.sfz", text + "<region> sample=tone.wav\n");
+                      },
+                      "#define grows beyond 16 MB in ", {} },
         FailureCase { "neither kit nor SFZ",
                       [] (const juce::File& s) { return s.getFullPathName(); },
-                      "not a drum kit folder or an .sfz file: " }));
+                      "not a drum kit folder or an .sfz file: ", {} }));
 
 TEST_F (ImportCommand, AnExistingBinIsReplacedOnlyWithForce)
 {
