@@ -141,7 +141,8 @@ void addVariant (juce::XmlElement& part, const std::vector<const Pattern*>& memb
         for (auto& note : pattern->notes)
             if (note.tick >= 0 && note.tick < bars * partBarTicks)
                 notes.push_back (note);
-    int stepTicks = partBarTicks % finestUsualDivision == 0 ? partBarTicks / finestUsualDivision : partBarTicks;
+    // Sixteenths of a 4/4 bar unless the notes or a bar of another length need a finer grid.
+    int stepTicks = std::gcd (barTicks % finestUsualDivision == 0 ? barTicks / finestUsualDivision : 1, partBarTicks);
     for (auto& note : notes)
         stepTicks = std::gcd (stepTicks, note.tick);
     stepTicks = juce::jmax (1, stepTicks);

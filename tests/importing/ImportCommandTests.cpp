@@ -3,6 +3,7 @@
 
 #include "ImportFixtures.h"
 #include "bins/BinFixtures.h"
+#include "bins/SampleBin.h"
 #include "patterns/PatternDefinition.h"
 
 using namespace importfixtures;
@@ -237,5 +238,70 @@ TEST_F (ImportCommand, AnExistingBinIsReplacedOnlyWithForce)
     EXPECT_EQ (import ({ kit, out, "--force" }).exitCode, 0);
     EXPECT_FALSE (marker.existsAsFile());
     EXPECT_TRUE (library.child ("BIN_Two Piece/setup.xml").existsAsFile());
+}
+} // namespace
+
+namespace
+{
+TEST (ImportSampleDepth, DeepSourcesKeep24BitsUnlessBitsSetsTheDepth)
+{
+    quorvane::test::TemporaryFolder sources;
+    writeSine (sources.child ("kit/shallow.wav"), 200.0, 1000, 16);
+    writeSine (sources.child ("kit/deep.wav"), 300.0, 1000, 24);
+    sources.child ("kit/drumkit.xml").replaceWithText ("<drumkit_info><name>Depths</name><instrumentList>"
+                                                       "<instrument><id>0</id><name>A</name><layer><filename>shallow.wav</filename></layer></instrument>"
+                                                       "<instrument><id>1</id><name>B</name><layer><filename>deep.wav</filename></layer></instrument>"
+                                                       "</instrumentList></drumkit_info>");
+    struct Case
+    {
+        int bits;  // 0: the default
+        int shallow, deep;
+    };
+    for (auto c : { Case { 0, 16, 24 }, Case { 16, 16, 16 }, Case { 24, 24, 24 } })
+    {
+        SCOPED_TRACE (c.bits);
+        quorvane::test::TemporaryFolder library;
+        ImportOptions options;
+        options.source = sources.child ("kit");
+        options.library = library.get();
+        options.bits = c.bits;
+        ErrorInfo errors;
+        auto instrument = InstrumentImport::read (options, errors);
+        ASSERT_NE (instrument, nullptr) << errors.messages.joinIntoString ("\n");
+        ASSERT_TRUE (InstrumentImport::write (*instrument, options, errors)) << errors.messages.joinIntoString ("\n");
+        SampleBin bin;
+        bin.read (library.child ("BIN_Depths").getFullPathName(), true, errors);
+        ASSERT_FALSE (errors.error) << errors.messages.joinIntoString ("\n");
+        EXPECT_EQ (bin.getSample ("shallow")->getBitsPerSample(), c.shallow);
+        EXPECT_EQ (bin.getSample ("deep")->getBitsPerSample(), c.deep);
+    }
+}
+
+TEST (ImportPatternFile, EachPatternOfAPatternFileIsAPart)
+{
+    quorvane::test::TemporaryFolder sources;
+    const auto kit = writeTwoPieceKit (sources.child ("kit"));
+    sources.child ("beat.h2pattern").replaceWithText ("<drumkit_pattern><drumkit_name>Two Piece</drumkit_name>"
+                                                      "<pattern><name>Half</name><size>96</size><noteList>"
+                                                      + note (0, 0, 1.0) + note (24, 1, 1.0) + "</noteList></pattern></drumkit_pattern>");
+    ImportOptions options;
+    options.source = kit;
+    options.patterns = sources.child ("beat.h2pattern");
+    ErrorInfo errors;
+    auto instrument = InstrumentImport::read (options, errors);
+    ASSERT_NE (instrument, nullptr) << errors.messages.joinIntoString ("\n");
+
+    PatternsDefinition patterns;
+    patterns.readText (instrument->patterns->toString(), errors);
+    ASSERT_FALSE (errors.error) << errors.messages.joinIntoString ("\n");
+    const auto& parts = patterns.genres.at (0).styles.at (0).parts;
+    ASSERT_EQ (parts.size(), 1u);
+    EXPECT_EQ (parts[0].name, "Half");
+    // Half a bar of 4/4 keeps its own length as the bar: eight sixteenth steps.
+    const auto& variant = parts[0].variants.at (0);
+    EXPECT_EQ (variant.beats, 8);
+    ASSERT_EQ (variant.tracks.size(), 2u);
+    EXPECT_EQ (variant.tracks[0].beatList.at (0).note, 36) << "instrument 0 of the kit, as the file has no list of its own";
+    EXPECT_EQ (variant.tracks[1].beatList.at (2).note, 37);
 }
 } // namespace
