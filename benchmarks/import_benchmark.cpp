@@ -19,7 +19,11 @@ constexpr int sampleRate = 44100;
 constexpr int framesPerSample = 5 * sampleRate;  // 5 s stereo 16-bit: about 0.84 MB each as WAV
 constexpr int framesPerBlock = 8192;
 
-enum Format { wav, flac };
+enum Format
+{
+    wav,
+    flac
+};
 
 struct Kit
 {
@@ -88,8 +92,7 @@ const Kit& kitOf (Format format)
         instruments << "<instrument><id>" << i << "</id><name>Hit " << i << "</name><layer><filename>" << name
                     << "</filename></layer></instrument>";
     }
-    kit.folder.getChildFile ("drumkit.xml").replaceWithText ("<drumkit_info><name>Large</name><instrumentList>" + instruments
-                                                             + "</instrumentList></drumkit_info>");
+    kit.folder.getChildFile ("drumkit.xml").replaceWithText ("<drumkit_info><name>Large</name><instrumentList>" + instruments + "</instrumentList></drumkit_info>");
     decodeAll (kit.folder);
     kit.decodeSeconds = decodeAll (kit.folder);
     return kits[format] = kit;
@@ -129,10 +132,9 @@ void importKit (benchmark::State& state)
     if (state.iterations() > 0 && seconds > 0.0)
         state.counters["speedVsDecode"] = kit.decodeSeconds / (seconds / (double) state.iterations());
 }
-} // namespace
+}  // namespace
 
 BENCHMARK (decodeWithReadersAlone)->ArgName ("flac")->Arg (wav)->Arg (flac)->Unit (benchmark::kMillisecond)->Iterations (3);
-BENCHMARK (importKit)->ArgNames ({ "flac", "packed" })->Args ({ wav, 0 })->Args ({ wav, 1 })->Args ({ flac, 0 })->Args ({ flac, 1 })
-    ->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (importKit)->ArgNames ({ "flac", "packed" })->Args ({ wav, 0 })->Args ({ wav, 1 })->Args ({ flac, 0 })->Args ({ flac, 1 })->Unit (benchmark::kMillisecond)->Iterations (3);
 
 BENCHMARK_MAIN();

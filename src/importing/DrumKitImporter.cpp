@@ -208,7 +208,7 @@ bool addInstrument (const juce::XmlElement& instrument, int key, const juce::Fil
     }
     return complete;
 }
-} // namespace
+}  // namespace
 
 bool DrumKitImporter::isDrumKit (const juce::File& folder)
 {

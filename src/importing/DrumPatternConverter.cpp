@@ -20,8 +20,8 @@ struct Note
 {
     int tick = 0;
     int key = 0;
-    int velocity = 0;     // 1..127
-    int lengthTicks = -1; // -1: as long as the sample
+    int velocity = 0;      // 1..127
+    int lengthTicks = -1;  // -1: as long as the sample
 };
 
 struct Pattern
@@ -190,7 +190,7 @@ int freePatternKey (const ImportedInstrument& instrument)
             return k;
     return DrumPatternConverter::patternKey;
 }
-} // namespace
+}  // namespace
 
 std::unique_ptr<juce::XmlElement> DrumPatternConverter::convert (const juce::File& source, const juce::File& kitFolder,
                                                                  ImportedInstrument& instrument, ErrorInfo& errors)

@@ -120,7 +120,7 @@ juce::Colour colourOf (const juce::String& name)
 {
     return juce::Colour::fromHSV ((float) (juce::uint32) name.hashCode() / 4294967296.0f, 0.55f, 0.75f, 1.0f);
 }
-} // namespace
+}  // namespace
 
 juce::Range<int> ImportedBinBuilder::playedKeys (const ImportedInstrument& instrument)
 {

@@ -68,7 +68,7 @@ struct ImportedInstrument
 {
     juce::String name;
     juce::String author;
-    juce::String type;  // the metadata's type: "Drums" or "Sampled"
+    juce::String type;          // the metadata's type: "Drums" or "Sampled"
     juce::String sourceFormat;  // "drum kit" or "SFZ"
     juce::StringArray licenceLines;
 

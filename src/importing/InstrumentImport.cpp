@@ -116,7 +116,7 @@ juce::String describeKeys (const ImportedSound& sound)
     return sound.keyFrom == sound.keyTo ? "key " + juce::String (sound.keyFrom)
                                         : "keys " + juce::String (sound.keyFrom) + "-" + juce::String (sound.keyTo);
 }
-} // namespace
+}  // namespace
 
 std::unique_ptr<ImportedInstrument> InstrumentImport::read (const ImportOptions& options, ErrorInfo& errors)
 {

@@ -46,7 +46,7 @@ bool startsOpcode (juce::String::CharPointerType p)
         ++p;
     return *p == '=';
 }
-} // namespace
+}  // namespace
 
 bool SfzDocument::read (const juce::File& sfzFile, ErrorInfo& errors)
 {

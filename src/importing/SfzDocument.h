@@ -41,7 +41,16 @@ private:
     std::vector<Opcodes> regions;
     std::map<juce::String, int> otherHeaders;
 
-    enum class Level { none, control, global, master, group, region, other };
+    enum class Level
+    {
+        none,
+        control,
+        global,
+        master,
+        group,
+        region,
+        other
+    };
     Level level = Level::none;
     Opcodes control, global, master, group;
 };

@@ -421,7 +421,7 @@ void chooseEnvelope (Conversion& conversion)
         if (! sameEnvelope (region.envelope, conversion.instrument.envelope))
             conversion.instrument.drop ("ampeg_* differing between regions (the first region's envelope is used)");
 }
-} // namespace
+}  // namespace
 
 bool SfzImporter::read (const juce::File& sfzFile, ImportedInstrument& instrument, ErrorInfo& errors)
 {

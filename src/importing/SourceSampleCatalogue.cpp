@@ -2,7 +2,6 @@
 
 #include "bins/FileAccessHelpers.h"
 
-
 SourceSampleCatalogue::SourceSampleCatalogue (ImportedInstrument& target) : instrument (target)
 {
     formats.registerBasicFormats();

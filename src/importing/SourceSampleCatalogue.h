@@ -16,7 +16,7 @@ public:
     {
         juce::int64 numFrames = 0;
         int bitsPerSample = 16;
-        bool hasLoop = false;  // the file carries a sustain loop
+        bool hasLoop = false;                    // the file carries a sustain loop
         juce::int64 loopStart = 0, loopEnd = 0;  // inclusive frames, when hasLoop
     };
 
@@ -35,8 +35,8 @@ private:
 
     ImportedInstrument& instrument;
     juce::AudioFormatManager formats;
-    std::map<juce::String, FileInfo> infos;   // by full path
-    std::set<juce::String> failed;            // full paths already reported
+    std::map<juce::String, FileInfo> infos;          // by full path
+    std::set<juce::String> failed;                   // full paths already reported
     std::map<juce::String, juce::String> stretches;  // "path|start|count" to sample name
-    std::set<juce::String> takenNames;        // lower case, so that names differ on any file system
+    std::set<juce::String> takenNames;               // lower case, so that names differ on any file system
 };

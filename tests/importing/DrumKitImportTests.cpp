@@ -129,4 +129,4 @@ TEST_F (DrumKitImport, DroppedFeaturesAreCounted)
 {
     EXPECT_EQ (imported->instrument->dropped, (std::map<juce::String, int> { { "random pitch (randomPitchFactor)", 1 } }));
 }
-} // namespace
+}  // namespace

@@ -16,12 +16,11 @@ juce::File writeTwoPieceKit (const juce::File& folder)
 {
     writeSine (folder.getChildFile ("kick.wav"), 200.0);
     writeSine (folder.getChildFile ("snare.wav"), 500.0);
-    folder.getChildFile ("drumkit.xml").replaceWithText (
-        "<drumkit_info><name>Two Piece</name><instrumentList>"
-        "<instrument><id>0</id><name>Kick</name><layer><filename>kick.wav</filename></layer></instrument>"
-        "<instrument><id>1</id><name>Snare</name><randomPitchFactor>0.1</randomPitchFactor>"
-        "<layer><filename>snare.wav</filename></layer></instrument>"
-        "</instrumentList></drumkit_info>");
+    folder.getChildFile ("drumkit.xml").replaceWithText ("<drumkit_info><name>Two Piece</name><instrumentList>"
+                                                         "<instrument><id>0</id><name>Kick</name><layer><filename>kick.wav</filename></layer></instrument>"
+                                                         "<instrument><id>1</id><name>Snare</name><randomPitchFactor>0.1</randomPitchFactor>"
+                                                         "<layer><filename>snare.wav</filename></layer></instrument>"
+                                                         "</instrumentList></drumkit_info>");
     return folder;
 }
 
@@ -184,32 +183,37 @@ INSTANTIATE_TEST_SUITE_P (
                           s.getChildFile ("kit/snare.wav").deleteFile();
                           return s.getChildFile ("kit").getFullPathName();
                       },
-                      "missing sample: ", {} },
+                      "missing sample: ",
+                      {} },
         FailureCase { "malformed kit document",
                       [] (const juce::File& s) {
                           writeTwoPieceKit (s.getChildFile ("kit"));
                           s.getChildFile ("kit/drumkit.xml").replaceWithText ("<drumkit_info><name>Broken</name>");
                           return s.getChildFile ("kit").getFullPathName();
                       },
-                      "malformed drum kit document: ", {} },
+                      "malformed drum kit document: ",
+                      {} },
         FailureCase { "loop outside the sample",
                       [] (const juce::File& s) {
                           return writeSfz (s, "loop.sfz", "<region> sample=tone.wav loop_mode=loop_continuous loop_start=10 loop_end=1000");
                       },
-                      "loop outside the sample: tone.wav in loop.sfz (loop 10-1000, sample frames 0-999)", {} },
+                      "loop outside the sample: tone.wav in loop.sfz (loop 10-1000, sample frames 0-999)",
+                      {} },
         FailureCase { "cyclic include",
                       [] (const juce::File& s) {
                           s.getChildFile ("b.sfz").replaceWithText ("#include \"a.sfz\"\n");
                           return writeSfz (s, "a.sfz", "<region> sample=tone.wav\n#include \"b.sfz\"\n");
                       },
-                      "cyclic #include: a.sfz -> b.sfz -> a.sfz", {} },
+                      "cyclic #include: a.sfz -> b.sfz -> a.sfz",
+                      {} },
         FailureCase { "malformed song",
                       [] (const juce::File& s) {
                           writeTwoPieceKit (s.getChildFile ("kit"));
                           s.getChildFile ("bad.h2song").replaceWithText ("<song><patternList>");
                           return s.getChildFile ("kit").getFullPathName();
                       },
-                      "malformed song or pattern file: ", { "--patterns", "{sources}/bad.h2song" } },
+                      "malformed song or pattern file: ",
+                      { "--patterns", "{sources}/bad.h2song" } },
         FailureCase { "#define that doubles itself",
                       [] (const juce::File& s) {
                           juce::String text ("#define $A0 xxxxxxxxxxxxxxxx\n");
@@ -217,10 +221,12 @@ INSTANTIATE_TEST_SUITE_P (
                               text << "#define $A" << i << " $A" << (i - 1) << "$A" << (i - 1) << "\n";
                           return writeSfz (s, "grow.sfz", text + "<region> sample=tone.wav\n");
                       },
-                      "#define grows beyond 16 MB in ", {} },
+                      "#define grows beyond 16 MB in ",
+                      {} },
         FailureCase { "neither kit nor SFZ",
                       [] (const juce::File& s) { return s.getFullPathName(); },
-                      "not a drum kit folder or an .sfz file: ", {} }));
+                      "not a drum kit folder or an .sfz file: ",
+                      {} }));
 
 TEST_F (ImportCommand, AnExistingBinIsReplacedOnlyWithForce)
 {
@@ -239,7 +245,7 @@ TEST_F (ImportCommand, AnExistingBinIsReplacedOnlyWithForce)
     EXPECT_FALSE (marker.existsAsFile());
     EXPECT_TRUE (library.child ("BIN_Two Piece/setup.xml").existsAsFile());
 }
-} // namespace
+}  // namespace
 
 namespace
 {
@@ -304,4 +310,4 @@ TEST (ImportPatternFile, EachPatternOfAPatternFileIsAPart)
     EXPECT_EQ (variant.tracks[0].beatList.at (0).note, 36) << "instrument 0 of the kit, as the file has no list of its own";
     EXPECT_EQ (variant.tracks[1].beatList.at (2).note, 37);
 }
-} // namespace
+}  // namespace

@@ -42,7 +42,8 @@ inline void writeWav (const juce::File& file, int frames, const std::function<do
 inline void writeSine (const juce::File& file, double frequency, int frames = halfSecond, int bits = 16,
                        const juce::StringPairArray& metadata = {})
 {
-    writeWav (file, frames, [frequency] (int) { return frequency; }, bits, metadata);
+    writeWav (
+        file, frames, [frequency] (int) { return frequency; }, bits, metadata);
 }
 
 // Power of one frequency in a stretch of a channel (Goertzel), per frame.
@@ -131,4 +132,4 @@ public:
     bool imported = false;
     bool packed = false;
 };
-} // namespace importfixtures
+}  // namespace importfixtures

@@ -195,4 +195,4 @@ TEST (SfzKeyswitches, LastSwitchKeyChoosesTheSoundSetAndUnswitchedRegionsPlayInE
     ASSERT_EQ (imported.instrument->keyswitches.size(), 2u);
     EXPECT_EQ (imported.instrument->keyswitches[1].name, "Soft");
 }
-} // namespace
+}  // namespace

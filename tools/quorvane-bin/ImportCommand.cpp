@@ -7,7 +7,7 @@
 namespace
 {
 int runImport (const juce::StringArray& arguments);
-} // namespace
+}  // namespace
 
 extern const Command importCommand;
 const Command importCommand {
@@ -97,4 +97,4 @@ int runImport (const juce::StringArray& arguments)
     std::cerr << "Nothing was written.\n";
     return ExitStatus::problems;
 }
-} // namespace
+}  // namespace
