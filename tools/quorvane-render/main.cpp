@@ -1,16 +1,21 @@
-// quorvane-render: renders a MIDI file through the plug-in's processor, headless, into a WAV file.
+// quorvane-render: renders a MIDI file through the plug-in's processor, headless, into a WAV or FLAC file.
 
+#include "LibraryListing.h"
 #include "RenderOptions.h"
+#include "RenderOutput.h"
 
+#include "processor/MidiBlockFeeder.h"
 #include "processor/MidiFileInput.h"
 #include "processor/PluginProcessor.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
+#include <cstdio>
 #include <iostream>
 
 namespace
 {
+constexpr int exitFailed = 1;
+constexpr int exitWrongUsage = 2;
+
 // A host transport that is always playing at a fixed tempo and metre; the position follows the render.
 class RenderPlayHead : public juce::AudioPlayHead
 {
@@ -41,6 +46,53 @@ void printMessages (const juce::StringArray& messages)
         std::cerr << message << std::endl;
 }
 
+// Standard input, up to the size a MIDI file may have.
+bool readStandardInput (juce::MemoryBlock& bytes, juce::String& error)
+{
+    char chunk[65536];
+    size_t read;
+    while ((read = std::fread (chunk, 1, sizeof (chunk), stdin)) > 0)
+    {
+        bytes.append (chunk, read);
+        if ((juce::int64) bytes.getSize() > MidiFileInput::maxFileBytes)
+        {
+            error = "MIDI file is larger than 64 MB: standard input";
+            return false;
+        }
+    }
+    if (std::ferror (stdin))
+        error = "cannot read MIDI from standard input";
+    return ! std::ferror (stdin);
+}
+
+bool readMidi (const RenderOptions& options, juce::MidiMessageSequence& sequence, juce::String& error)
+{
+    juce::MidiMessageSequence all;
+    if (options.midiFromStandardInput)
+    {
+        juce::MemoryBlock bytes;
+        if (! readStandardInput (bytes, error))
+            return false;
+        if (! MidiFileInput::read (bytes.getData(), bytes.getSize(), all, error))
+        {
+            error << ": standard input";
+            return false;
+        }
+    }
+    else if (! MidiFileInput::read (options.midiFile, all, error))
+        return false;
+
+    if (options.channels.empty())
+    {
+        sequence.swapWith (all);
+        return true;
+    }
+    for (auto* event : all)
+        if (std::find (options.channels.begin(), options.channels.end(), event->message.getChannel()) != options.channels.end())
+            sequence.addEvent (event->message);
+    return true;
+}
+
 int patchIndexOf (const PatchBank& bank, const juce::String& patch)
 {
     if (patch.isEmpty())
@@ -50,35 +102,61 @@ int patchIndexOf (const PatchBank& bank, const juce::String& patch)
     return bank.getPatchDefinitionNdxByName (patch.toStdString());
 }
 
+// Sets a parameter to a plain value; a value outside its range is reported and clamped.
 bool setParameter (SimpleSamplerComponentAudioProcessor& processor, const juce::String& id, float plain)
 {
     for (auto* parameter : processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->paramID == id)
         {
-            auto normalised = ranged->convertTo0to1 (ranged->getNormalisableRange().snapToLegalValue (plain));
-            ranged->setValueNotifyingHost (normalised);
+            const auto& range = ranged->getNormalisableRange();
+            const auto legal = range.snapToLegalValue (plain);
+            if (plain < range.start || plain > range.end)
+                std::cerr << "--set " << id << "=" << plain << " is outside " << range.start << " to " << range.end
+                          << "; clamped to " << legal << std::endl;
+            ranged->setValueNotifyingHost (ranged->convertTo0to1 (legal));
             return true;
         }
+    return false;
+}
+
+// Restores a saved state. Says why when the state gives no instrument, also where the processor
+// collected no message (a state that is no state at all, or names an instrument the library lacks).
+bool restoreState (SimpleSamplerComponentAudioProcessor& processor, const RenderOptions& options)
+{
+    auto& data = processor.getDataContainer();
+    const auto path = options.stateIn.getFullPathName();
+    juce::MemoryBlock state;
+    if (! options.stateIn.loadFileAsData (state))
+    {
+        std::cerr << "cannot read state file " << path << std::endl;
+        return false;
+    }
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    const auto messagesBefore = data.startupErrors.messages.size();
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    printMessages (data.startupErrors.messages);
+    if (data.currentPatch != nullptr)
+        return true;
+    if (data.startupErrors.messages.size() > messagesBefore)
+        return false;
+
+    if (xml == nullptr)
+        std::cerr << "state file " << path << " is not a saved plug-in state (damaged or cut short)" << std::endl;
+    else if (const auto name = xml->getStringAttribute ("instrument"); name.isEmpty())
+        std::cerr << "state file " << path << " names no instrument" << std::endl;
+    else
+        std::cerr << "state file " << path << " names instrument \"" << name << "\", which is not in "
+                  << options.binsFolder.getFullPathName() << std::endl;
     return false;
 }
 
 // Loads the instrument and patch (or restores a saved state). Returns false after printing why.
 bool loadInstrument (SimpleSamplerComponentAudioProcessor& processor, const RenderOptions& options)
 {
-    auto& data = processor.getDataContainer();
     if (options.stateIn != juce::File())
-    {
-        juce::MemoryBlock state;
-        if (! options.stateIn.loadFileAsData (state))
-        {
-            std::cerr << "cannot read state file " << options.stateIn.getFullPathName() << std::endl;
-            return false;
-        }
-        processor.setStateInformation (state.getData(), (int) state.getSize());
-        printMessages (data.startupErrors.messages);
-        return data.currentPatch != nullptr;
-    }
+        return restoreState (processor, options);
 
+    auto& data = processor.getDataContainer();
     printMessages (data.startupErrors.messages);
     ErrorInfo errors;
     if (! processor.loadInstrument (options.instrument, errors))
@@ -100,99 +178,146 @@ bool loadInstrument (SimpleSamplerComponentAudioProcessor& processor, const Rend
     return ! errors.error && data.currentPatch != nullptr;
 }
 
-std::unique_ptr<juce::AudioFormatWriter> createWriter (const RenderOptions& options, int numChannels)
+// The files a render writes: one, or with --buses split one stereo file per bus.
+struct Outputs
 {
-    options.outFile.deleteFile();
-    auto stream = options.outFile.createOutputStream();
-    if (stream == nullptr)
-        return nullptr;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), options.sampleRate, (unsigned int) numChannels, options.bitsPerSample, {}, 0));
-    if (writer != nullptr)
-        stream.release();
-    return writer;
-}
+    std::vector<std::unique_ptr<RenderOutput>> files;
+    std::vector<float> peaks;  // per file
+    juce::AudioBuffer<float> mix;
 
-int render (const RenderOptions& options)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-
-    juce::MidiMessageSequence sequence;
-    juce::String midiError;
-    if (! MidiFileInput::read (options.midiFile, sequence, midiError))
+    static juce::File busFile (const juce::File& out, int bus)
     {
-        std::cerr << midiError << std::endl;
-        return 2;
+        return out.getSiblingFile (out.getFileNameWithoutExtension() + "-bus" + juce::String (bus + 1) + out.getFileExtension());
     }
 
-    SimpleSamplerComponentAudioProcessor processor ({ {}, {}, options.binsFolder });
+    bool open (const RenderOptions& options, int hostChannels, juce::String& error)
+    {
+        const int numFiles = options.buses == RenderOptions::Buses::split ? hostChannels / 2 : 1;
+        const int channels = options.buses == RenderOptions::Buses::all ? hostChannels : 2;
+        for (int i = 0; i < numFiles; ++i)
+        {
+            auto target = options.buses == RenderOptions::Buses::split ? busFile (options.outFile, i) : options.outFile;
+            files.push_back (RenderOutput::open (options, target, channels, error));
+            if (files.back() == nullptr)
+                return false;
+        }
+        peaks.assign ((size_t) numFiles, 0.0f);
+        mix.setSize (2, options.blockSize);
+        return true;
+    }
 
-    processor.setBusesLayout (SimpleSamplerComponentAudioProcessor::allOutputBusesStereo());
-    processor.setNonRealtime (true);
-    processor.setRateAndBufferSizeDetails (options.sampleRate, options.blockSize);
-    processor.prepareToPlay (options.sampleRate, options.blockSize);
+    // Writes one block; false when a write failed or a sample is not finite (error says which).
+    bool write (const RenderOptions& options, const juce::AudioBuffer<float>& block, int numSamples, juce::String& error)
+    {
+        for (size_t file = 0; file < files.size(); ++file)
+        {
+            const auto& out = contentOf (options, block, (int) file, numSamples);
+            for (int channel = 0; channel < out.getNumChannels(); ++channel)
+                for (auto* sample = out.getReadPointer (channel), *end = sample + numSamples; sample != end; ++sample)
+                {
+                    if (! std::isfinite (*sample))
+                    {
+                        error = "the instrument produced samples that are not finite numbers (NaN or infinity); nothing was kept";
+                        return false;
+                    }
+                    peaks[file] = juce::jmax (peaks[file], std::abs (*sample));
+                }
+            if (! files[file]->write (out, numSamples))
+            {
+                error = "could not write all of " + files[file]->describe() + " (is the disk full?); nothing was kept";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const juce::AudioBuffer<float>& contentOf (const RenderOptions& options, const juce::AudioBuffer<float>& block, int file, int numSamples)
+    {
+        if (options.buses == RenderOptions::Buses::all)
+            return block;
+        mix.setSize (2, numSamples, false, false, true);
+        if (options.buses == RenderOptions::Buses::split)
+        {
+            mix.copyFrom (0, 0, block, 2 * file, 0, numSamples);
+            mix.copyFrom (1, 0, block, 2 * file + 1, 0, numSamples);
+            return mix;
+        }
+        mix.clear();
+        for (int channel = 0; channel < block.getNumChannels(); ++channel)
+            mix.addFrom (channel % 2, 0, block, channel, 0, numSamples);
+        return mix;
+    }
+
+    // Puts the finished files in place: with --buses split only those of buses that sounded. Returns the
+    // names written and the loudest peak.
+    bool commit (const RenderOptions& options, juce::StringArray& written, float& peak, juce::String& error)
+    {
+        peak = 0.0f;
+        for (size_t file = 0; file < files.size(); ++file)
+        {
+            peak = juce::jmax (peak, peaks[file]);
+            if (options.buses == RenderOptions::Buses::split && peaks[file] == 0.0f)
+                continue;
+            if (! files[file]->commit (error))
+                return false;
+            written.add (files[file]->describe());
+        }
+        return true;
+    }
+};
+
+// Saves the plug-in state under a temporary name beside the asked one; commit with the result.
+std::unique_ptr<juce::TemporaryFile> writeState (SimpleSamplerComponentAudioProcessor& processor, const juce::File& file,
+                                                 juce::String& error)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    auto temporary = std::make_unique<juce::TemporaryFile> (file, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary->getFile());
+        if (out.openedOk() && out.write (state.getData(), state.getSize()))
+            out.flush();
+        if (out.openedOk() && out.getStatus().wasOk())
+            return temporary;
+    }
+    error = "could not write the state file " + file.getFullPathName() + " (is the disk full?); nothing was kept";
+    return nullptr;
+}
+
+int render (SimpleSamplerComponentAudioProcessor& processor, const RenderOptions& options, const juce::MidiMessageSequence& sequence)
+{
     RenderPlayHead playHead (options);
     processor.setPlayHead (&playHead);
-
-    if (! loadInstrument (processor, options))
-        return 1;
-    for (auto& [id, value] : options.parameterSettings)
-        if (! setParameter (processor, id, value))
-        {
-            std::cerr << "unknown parameter " << id << std::endl;
-            return 2;
-        }
-
     const int hostChannels = processor.getTotalNumOutputChannels();
-    const int outChannels = options.allBuses ? hostChannels : 2;
-    auto writer = createWriter (options, outChannels);
-    if (writer == nullptr)
+
+    juce::String error;
+    Outputs outputs;
+    if (! outputs.open (options, hostChannels, error))
     {
-        std::cerr << "cannot write " << options.outFile.getFullPathName() << std::endl;
-        return 2;
+        std::cerr << error << std::endl;
+        return exitFailed;
     }
 
     auto lastEventSeconds = sequence.getNumEvents() > 0 ? sequence.getEndTime() : 0.0;
     auto totalSamples = (juce::int64) std::ceil ((lastEventSeconds + options.tailSeconds) * options.sampleRate);
     juce::AudioBuffer<float> block (hostChannels, options.blockSize);
-    juce::AudioBuffer<float> mix (2, options.blockSize);
     juce::MidiBuffer midi;
-    int nextEvent = 0;
-    float peak = 0.0f;
+    MidiBlockFeeder feeder (sequence, options.sampleRate);
     auto started = juce::Time::getMillisecondCounterHiRes();
     int lastReportedTenth = 0;
 
     for (juce::int64 position = 0; position < totalSamples; position += options.blockSize)
     {
         const int numSamples = (int) juce::jmin<juce::int64> (options.blockSize, totalSamples - position);
-        midi.clear();
-        while (nextEvent < sequence.getNumEvents())
-        {
-            auto& message = sequence.getEventPointer (nextEvent)->message;
-            auto sample = (juce::int64) std::llround (message.getTimeStamp() * options.sampleRate);
-            if (sample >= position + numSamples)
-                break;
-            midi.addEvent (message, (int) juce::jmax<juce::int64> (0, sample - position));
-            ++nextEvent;
-        }
-
+        feeder.fillBlock (position, numSamples, midi);
         playHead.samplePosition = position;
         block.setSize (hostChannels, numSamples, false, false, true);
         processor.processBlock (block, midi);
-
-        const juce::AudioBuffer<float>* out = &block;
-        if (! options.allBuses)
+        if (! outputs.write (options, block, numSamples, error))
         {
-            mix.setSize (2, numSamples, false, false, true);
-            mix.clear();
-            for (int channel = 0; channel < hostChannels; ++channel)
-                mix.addFrom (channel % 2, 0, block, channel, 0, numSamples);
-            out = &mix;
+            std::cerr << error << std::endl;
+            return exitFailed;
         }
-        for (int channel = 0; channel < out->getNumChannels(); ++channel)
-            peak = juce::jmax (peak, out->getMagnitude (channel, 0, numSamples));
-        writer->writeFromAudioSampleBuffer (*out, 0, numSamples);
 
         auto tenth = (int) (10 * (position + numSamples) / totalSamples);
         if (totalSamples > 30 * options.sampleRate && tenth > lastReportedTenth)
@@ -201,44 +326,77 @@ int render (const RenderOptions& options)
             std::cerr << "rendered " << tenth * 10 << "%" << std::endl;
         }
     }
-    writer.reset();
+    processor.setPlayHead (nullptr);
 
-    if (options.stateOut != juce::File())
+    std::unique_ptr<juce::TemporaryFile> state;
+    if (options.stateOut != juce::File() && (state = writeState (processor, options.stateOut, error)) == nullptr)
     {
-        juce::MemoryBlock state;
-        processor.getStateInformation (state);
-        if (! options.stateOut.replaceWithData (state.getData(), state.getSize()))
-            std::cerr << "cannot write state file " << options.stateOut.getFullPathName() << std::endl;
+        std::cerr << error << std::endl;
+        return exitFailed;
+    }
+    juce::StringArray written;
+    float peak = 0.0f;
+    if (! outputs.commit (options, written, peak, error))
+    {
+        std::cerr << error << std::endl;
+        return exitFailed;
+    }
+    if (state != nullptr && ! state->overwriteTargetFileWithTemporary())
+    {
+        std::cerr << "could not move the state file to " << options.stateOut.getFullPathName() << std::endl;
+        return exitFailed;
     }
 
+    // The summary goes to standard output, unless the audio does.
     auto seconds = (double) totalSamples / options.sampleRate;
     auto elapsed = juce::jmax (1.0e-6, (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0);
-    std::cout << "rendered " << juce::String (seconds, 2) << " s to " << options.outFile.getFullPathName() << ", peak "
-              << juce::String (juce::Decibels::gainToDecibels (peak, -200.0f), 1) << " dBFS, "
-              << juce::String (seconds / elapsed, 1) << "x real time" << std::endl;
-    processor.setPlayHead (nullptr);
+    auto& summary = options.outToStandardOutput ? std::cerr : std::cout;
+    summary << "rendered " << juce::String (seconds, 2) << " s to "
+            << (written.isEmpty() ? juce::String ("no file (no bus sounded)") : written.joinIntoString (", ")) << ", peak "
+            << juce::String (juce::Decibels::gainToDecibels (peak, -200.0f), 1) << " dBFS, "
+            << juce::String (seconds / elapsed, 1) << "x real time" << std::endl;
     return 0;
+}
+
+int run (const RenderOptions& options)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    SimpleSamplerComponentAudioProcessor processor ({ {}, {}, options.binsFolder });
+    if (options.list)
+        return LibraryListing::print (processor, options.instrument, options.json);
+
+    juce::MidiMessageSequence sequence;
+    juce::String midiError;
+    if (! readMidi (options, sequence, midiError))
+    {
+        std::cerr << midiError << std::endl;
+        return exitWrongUsage;
+    }
+
+    processor.setBusesLayout (SimpleSamplerComponentAudioProcessor::allOutputBusesStereo());
+    processor.setNonRealtime (true);
+    processor.setRateAndBufferSizeDetails (options.sampleRate, options.blockSize);
+    processor.prepareToPlay (options.sampleRate, options.blockSize);
+
+    if (! loadInstrument (processor, options))
+        return exitFailed;
+    for (auto& [id, value] : options.parameterSettings)
+        if (! setParameter (processor, id, value))
+        {
+            std::cerr << "unknown parameter " << id << " (--list --instrument <name> lists them)" << std::endl;
+            return exitWrongUsage;
+        }
+    return render (processor, options, sequence);
 }
 } // namespace
 
 int main (int argc, char* argv[])
 {
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
-
-    if (args.contains ("--help") || args.contains ("-h"))
+    auto parsed = RenderOptions::parse (argc, argv);
+    if (! parsed.options)
     {
-        std::cout << RenderOptions::usage();
-        return 0;
+        (parsed.exitCode == 0 ? std::cout : std::cerr) << parsed.text;
+        return parsed.exitCode;
     }
-
-    juce::String error;
-    auto options = RenderOptions::parse (args, error);
-    if (! options)
-    {
-        std::cerr << "quorvane-render: " << error << "\n\n" << RenderOptions::usage();
-        return 2;
-    }
-    return render (*options);
+    return run (*parsed.options);
 }
