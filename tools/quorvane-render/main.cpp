@@ -2,7 +2,7 @@
 
 #include "LibraryListing.h"
 #include "RenderOptions.h"
-#include "RenderOutput.h"
+#include "RenderOutputs.h"
 
 #include "processor/MidiBlockFeeder.h"
 #include "processor/MidiFileInput.h"
@@ -178,94 +178,6 @@ bool loadInstrument (SimpleSamplerComponentAudioProcessor& processor, const Rend
     return ! errors.error && data.currentPatch != nullptr;
 }
 
-// The files a render writes: one, or with --buses split one stereo file per bus.
-struct Outputs
-{
-    std::vector<std::unique_ptr<RenderOutput>> files;
-    std::vector<float> peaks;  // per file
-    juce::AudioBuffer<float> mix;
-
-    static juce::File busFile (const juce::File& out, int bus)
-    {
-        return out.getSiblingFile (out.getFileNameWithoutExtension() + "-bus" + juce::String (bus + 1) + out.getFileExtension());
-    }
-
-    bool open (const RenderOptions& options, int hostChannels, juce::String& error)
-    {
-        const int numFiles = options.buses == RenderOptions::Buses::split ? hostChannels / 2 : 1;
-        const int channels = options.buses == RenderOptions::Buses::all ? hostChannels : 2;
-        for (int i = 0; i < numFiles; ++i)
-        {
-            auto target = options.buses == RenderOptions::Buses::split ? busFile (options.outFile, i) : options.outFile;
-            files.push_back (RenderOutput::open (options, target, channels, error));
-            if (files.back() == nullptr)
-                return false;
-        }
-        peaks.assign ((size_t) numFiles, 0.0f);
-        mix.setSize (2, options.blockSize);
-        return true;
-    }
-
-    // Writes one block; false when a write failed or a sample is not finite (error says which).
-    bool write (const RenderOptions& options, const juce::AudioBuffer<float>& block, int numSamples, juce::String& error)
-    {
-        for (size_t file = 0; file < files.size(); ++file)
-        {
-            const auto& out = contentOf (options, block, (int) file, numSamples);
-            for (int channel = 0; channel < out.getNumChannels(); ++channel)
-                for (auto* sample = out.getReadPointer (channel), *end = sample + numSamples; sample != end; ++sample)
-                {
-                    if (! std::isfinite (*sample))
-                    {
-                        error = "the instrument produced samples that are not finite numbers (NaN or infinity); nothing was kept";
-                        return false;
-                    }
-                    peaks[file] = juce::jmax (peaks[file], std::abs (*sample));
-                }
-            if (! files[file]->write (out, numSamples))
-            {
-                error = "could not write all of " + files[file]->describe() + " (is the disk full?); nothing was kept";
-                return false;
-            }
-        }
-        return true;
-    }
-
-    const juce::AudioBuffer<float>& contentOf (const RenderOptions& options, const juce::AudioBuffer<float>& block, int file, int numSamples)
-    {
-        if (options.buses == RenderOptions::Buses::all)
-            return block;
-        mix.setSize (2, numSamples, false, false, true);
-        if (options.buses == RenderOptions::Buses::split)
-        {
-            mix.copyFrom (0, 0, block, 2 * file, 0, numSamples);
-            mix.copyFrom (1, 0, block, 2 * file + 1, 0, numSamples);
-            return mix;
-        }
-        mix.clear();
-        for (int channel = 0; channel < block.getNumChannels(); ++channel)
-            mix.addFrom (channel % 2, 0, block, channel, 0, numSamples);
-        return mix;
-    }
-
-    // Puts the finished files in place: with --buses split only those of buses that sounded. Returns the
-    // names written and the loudest peak.
-    bool commit (const RenderOptions& options, juce::StringArray& written, float& peak, juce::String& error)
-    {
-        peak = 0.0f;
-        for (size_t file = 0; file < files.size(); ++file)
-        {
-            peak = juce::jmax (peak, peaks[file]);
-            if (options.buses == RenderOptions::Buses::split && peaks[file] == 0.0f)
-                continue;
-            if (! files[file]->commit (error))
-                return false;
-            written.add (files[file]->describe());
-        }
-        return true;
-    }
-};
-
 // Saves the plug-in state under a temporary name beside the asked one; commit with the result.
 std::unique_ptr<juce::TemporaryFile> writeState (SimpleSamplerComponentAudioProcessor& processor, const juce::File& file,
                                                  juce::String& error)
@@ -291,7 +203,7 @@ int render (SimpleSamplerComponentAudioProcessor& processor, const RenderOptions
     const int hostChannels = processor.getTotalNumOutputChannels();
 
     juce::String error;
-    Outputs outputs;
+    RenderOutputs outputs;
     if (! outputs.open (options, hostChannels, error))
     {
         std::cerr << error << std::endl;
