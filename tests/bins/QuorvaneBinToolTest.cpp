@@ -100,6 +100,17 @@ TEST_F (QuorvaneBinToolTest, RefusesFoldersAndBinsItCannotConvertAndLeavesNothin
     EXPECT_TRUE (pack.output.contains ("\nCan't load setup.xml\n") || pack.output.startsWith ("Can't load setup.xml\n")) << pack.output;
     EXPECT_FALSE (juce::File (at ("out.bin")).exists());
 
+    // A setup naming samples that the folder lacks would pack into a bin without them.
+    auto missing = makeBinFolder (root.getChildFile ("BIN_Missing"));
+    missing.getChildFile ("setup.xml").replaceWithText (
+        "<Instrument><Sounds><Sound name=\"a\"><SoundElement sample=\"cello\"/><SoundElement sample=\"viola\"/>"
+        "<SoundElement sample=\"harp\"/></Sound></Sounds></Instrument>");
+    auto incomplete = runQuorvaneBin ({ "pack", missing.getFullPathName(), at ("out.bin") });
+    EXPECT_EQ (incomplete.exitCode, 1);
+    EXPECT_EQ (incomplete.output, "missing sample: viola\nmissing sample: harp\nNothing was written.\n");
+    EXPECT_FALSE (juce::File (at ("out.bin")).exists());
+    missing.deleteRecursively();
+
     PackedBinBuilder builder;
     builder.header().chapter ("[META]", "<Meta/>").text ("[SAMPLES]").integer (1).sampleHeader ({ "../escape", 44100, 1, 16, 1, 0 });
     builder.raw ("\0\0", 2).writeTo (root.getChildFile ("escape.bin"));

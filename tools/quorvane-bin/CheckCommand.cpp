@@ -2,13 +2,12 @@
 // the load would collect, the samples that the setup names but the bin does not hold, and a summary.
 
 #include "Command.h"
+#include "MissingSamples.h"
 
 #include "bins/SampleBin.h"
 #include "definitions/PatchBankConfigurator.h"
 #include "patterns/PatternDefinition.h"
 #include "ui/UIConfigurator.h"
-
-#include <set>
 
 namespace
 {
@@ -72,18 +71,6 @@ void readLikeALoad (CheckReport& report)
     report.patterns = report.errors.error ? "not read" : "read";
 }
 
-// Samples named by the setup's sounds that the bin does not hold, in order of first mention.
-void findMissingSamples (CheckReport& report)
-{
-    std::set<std::string> seen;
-    for (auto& [name, sound] : report.bank.sounds)
-        for (auto& layer : sound.velocityLayers)
-            for (auto& sample : layer.samples)
-                if (seen.insert (sample.sample).second
-                    && report.content.getSample (juce::String::fromUTF8 (sample.sample.c_str())) == nullptr)
-                    report.missingSamples.add (juce::String::fromUTF8 (sample.sample.c_str()));
-}
-
 juce::String summaryLine (const CheckReport& report)
 {
     return juce::String ((int) report.bank.patches.size()) + " patches, " + juce::String ((int) report.bank.sounds.size())
@@ -145,7 +132,7 @@ int runCheck (const juce::StringArray& arguments)
     readMetadata (report);
     if (! report.errors.error)
         readLikeALoad (report);
-    findMissingSamples (report);
+    report.missingSamples = MissingSamples::find (report.bank, report.content);
 
     if (json)
     {

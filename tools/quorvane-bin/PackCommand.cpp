@@ -1,11 +1,26 @@
 // quorvane-bin pack: writes a packed bin of version "4.0.0" from a bin folder.
 
 #include "Command.h"
+#include "MissingSamples.h"
 
 #include "bins/SampleBinWriter.h"
+#include "definitions/PatchBankConfigurator.h"
 
 namespace
 {
+// A folder whose setup names samples it lacks would pack into a bin that loads without them.
+void refuseMissingSamples (const juce::File& folder, ErrorInfo& errors)
+{
+    SampleBin bin;
+    bin.read (folder.getFullPathName(), true, errors);
+    if (errors.error || ! bin.isReady())
+        return;
+    PatchBank bank;
+    PatchBankConfigurator::readPatchBank (bin.getSetupRoot(), bank, errors);
+    for (auto& sample : MissingSamples::find (bank, bin))
+        errors.addUncoded ("missing sample: " + sample);
+}
+
 int runPack (const juce::StringArray& arguments);
 } // namespace
 
@@ -15,7 +30,8 @@ const Command packCommand {
     "The folder must read cleanly, as the plug-in reads it: meta.xml, icon.png, setup.xml, ui.xml, the\n"
     "images folder (optional) and the samples folder. Samples are decoded and stored at their bit depth\n"
     "(8, 16 and 24 bits as big-endian integers, 32 bits as big-endian floats) in name order; images in\n"
-    "name order. On any problem nothing is written and the exit status is 1.",
+    "name order. A sample that the setup names and the folder lacks is a problem (\"missing sample: <name>\").\n"
+    "On any problem nothing is written and the exit status is 1.",
     runPack
 };
 
@@ -32,11 +48,10 @@ int runPack (const juce::StringArray& arguments)
     ErrorInfo errors;
     if (! folder.isDirectory())
         errors.addUncoded ("Bin folder " + folder.getFullPathName() + " does not exist.");
-    else if (! SampleBinWriter::packFolder (folder, target, errors))
-    {
-        if (! errors.error)
-            errors.addUncoded ("Could not pack " + folder.getFullPathName());
-    }
+    else
+        refuseMissingSamples (folder, errors);
+    if (! errors.error && ! SampleBinWriter::packFolder (folder, target, errors) && ! errors.error)
+        errors.addUncoded ("Could not pack " + folder.getFullPathName());
     if (errors.error)
     {
         printMessages (errors);
