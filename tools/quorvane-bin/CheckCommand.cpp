@@ -120,14 +120,16 @@ namespace
 {
 int runCheck (const juce::StringArray& arguments)
 {
-    auto rest = arguments;
-    const bool json = rest.contains ("--json");
-    rest.removeString ("--json");
-    if (rest.size() != 1 || rest[0].startsWith ("-"))
-        return usageError (checkCommand, "expects one bin file or bin folder");
+    std::string binName;
+    bool json = false;
+    CLI::App app;
+    app.add_option ("bin", binName)->required();
+    app.add_flag ("--json", json);
+    if (! parseArguments (checkCommand, app, arguments))
+        return ExitStatus::wrongUsage;
 
     CheckReport report;
-    report.bin = fileFromArgument (rest[0]);
+    report.bin = fileFromArgument (binName);
     report.isFolder = report.bin.isDirectory();
     readMetadata (report);
     if (! report.errors.error)

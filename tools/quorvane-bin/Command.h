@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <CLI/CLI.hpp>
+
 #include <iostream>
 
 // One command of quorvane-bin. Every command is defined in its own <Name>Command.cpp as
@@ -37,6 +39,27 @@ inline int usageError (const Command& command, const juce::String& problem)
     std::cerr << "quorvane-bin " << command.name << ": " << problem << "\n"
               << "usage: quorvane-bin " << command.name << " " << command.arguments << "\n";
     return ExitStatus::wrongUsage;
+}
+
+// Parses a command's arguments through app, whose options and positionals the command has declared:
+// `--opt value` and `--opt=value`, a single-value option given twice is refused. False, after printing
+// the problem and the command's usage, when the command must not run.
+inline bool parseArguments (const Command& command, CLI::App& app, const juce::StringArray& arguments)
+{
+    std::vector<std::string> reversed;  // CLI11 takes the arguments last first
+    for (int i = arguments.size(); --i >= 0;)
+        reversed.push_back (arguments[i].toStdString());
+    app.set_help_flag();  // main() answers --help from the command's own description
+    try
+    {
+        app.parse (reversed);
+        return true;
+    }
+    catch (const CLI::ParseError& error)
+    {
+        usageError (command, error.what());
+        return false;
+    }
 }
 
 // A path given on the command line, relative to the working folder.

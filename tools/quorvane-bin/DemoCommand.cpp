@@ -24,21 +24,15 @@ namespace
 {
 int runDemo (const juce::StringArray& arguments)
 {
-    juce::String outDir, song;
-    for (int i = 0; i < arguments.size(); ++i)
-    {
-        if (arguments[i] == "--song" && i + 1 < arguments.size())
-            song = arguments[++i];
-        else if (arguments[i].startsWith ("-") || outDir.isNotEmpty())
-            return usageError (demoCommand, "unexpected argument \"" + arguments[i] + "\"");
-        else
-            outDir = arguments[i];
-    }
-    if (outDir.isEmpty())
-        return usageError (demoCommand, "expects an output folder");
+    std::string outDir, song;
+    CLI::App app;
+    app.add_option ("out_dir", outDir)->required();
+    app.add_option ("--song", song);
+    if (! parseArguments (demoCommand, app, arguments))
+        return ExitStatus::wrongUsage;
 
     ErrorInfo errors;
-    if (DemoInstruments::writeAll (fileFromArgument (outDir), errors) && song.isNotEmpty())
+    if (DemoInstruments::writeAll (fileFromArgument (outDir), errors) && ! song.empty())
         DemoInstruments::writeDemoSong (fileFromArgument (song), errors);
 
     if (errors.error)

@@ -39,11 +39,15 @@ namespace
 {
 int runPack (const juce::StringArray& arguments)
 {
-    if (arguments.size() != 2)
-        return usageError (packCommand, "expects a bin folder and an output file");
+    std::string folderName, targetName;
+    CLI::App app;
+    app.add_option ("folder", folderName)->required();
+    app.add_option ("out", targetName)->required();
+    if (! parseArguments (packCommand, app, arguments))
+        return ExitStatus::wrongUsage;
 
-    auto folder = fileFromArgument (arguments[0]);
-    auto target = fileFromArgument (arguments[1]);
+    auto folder = fileFromArgument (folderName);
+    auto target = fileFromArgument (targetName);
 
     ErrorInfo errors;
     if (! folder.isDirectory())

@@ -120,11 +120,15 @@ namespace
 {
 int runUnpack (const juce::StringArray& arguments)
 {
-    if (arguments.size() != 2)
-        return usageError (unpackCommand, "expects a packed bin and an output folder");
+    std::string binName, targetName;
+    CLI::App app;
+    app.add_option ("bin", binName)->required();
+    app.add_option ("out", targetName)->required();
+    if (! parseArguments (unpackCommand, app, arguments))
+        return ExitStatus::wrongUsage;
 
-    auto binFile = fileFromArgument (arguments[0]);
-    auto target = fileFromArgument (arguments[1]);
+    auto binFile = fileFromArgument (binName);
+    auto target = fileFromArgument (targetName);
 
     ErrorInfo errors;
     SampleBin bin;
