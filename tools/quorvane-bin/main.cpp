@@ -12,6 +12,7 @@
     X (unpack)                   \
     X (info)                     \
     X (check)                    \
+    X (new)                      \
     X (demo)                     \
     X (import)
 
