@@ -20,7 +20,7 @@ CheckRun runCheck (const juce::StringArray& arguments)
     return check;
 }
 
-const juce::String validSetup = "<Instrument><Sounds><Sound name=\"c\"><SoundElement sample=\"cello\"/></Sound></Sounds>"
+const juce::String validSetup = "<Instrument><Sounds><Sound name=\"c\"><SoundElement sample=\"cello\"/><SoundElement sample=\"bass\"/></Sound></Sounds>"
                                 "<Patches><Patch name=\"p\"><Setup/><Sounds><Sound name=\"c\"/></Sounds></Patch></Patches>"
                                 "</Instrument>";
 const juce::String validLayout = "<UI version=\"1.0\"><Patch name=\"p\"/><Patch name=\"q\"/></UI>";
@@ -72,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P (
                     "<Patches><Patch><Sounds/></Patch></Patches></Instrument>",
                     "<UI><Element/></UI>", {},
                     { "1632658147: <Patch> XML <Setup> element does not exist", "missing sample: viola",
+                      "warning: sample cello is in the folder but no sound uses it",
+                      "warning: sample bass is in the folder but no sound uses it",
                       "1 patches, 1 sounds, 1 sound groups, 0 layouts, patterns not played" },
                     1 },
         CheckCase { "layout messages", plainMeta, validSetup, "<UI><Element/><Draw type=\"Box\"/></UI>", {},
@@ -85,6 +87,77 @@ INSTANTIATE_TEST_SUITE_P (
                       "1 patches, 1 sounds, 1 sound groups, 2 layouts, patterns not read" },
                     1 }),
     [] (const auto& testParam) { return std::to_string (testParam.index); });
+
+// Each warning: printed without failing the check, failing it under --strict.
+struct WarningCase
+{
+    const char* label;
+    juce::String setup;
+    const char* extraFile;  // written into the folder when not empty
+    const char* expectedWarning;
+};
+
+void PrintTo (const WarningCase& c, std::ostream* os) { *os << c.label; }
+
+class CheckWarnings : public ::testing::TestWithParam<WarningCase>
+{
+protected:
+    juce::File root = juce::File::createTempFile ("warn");
+    void TearDown() override { root.deleteRecursively(); }
+};
+
+const juce::String soundsOfBoth = "<Sounds><Sound name=\"c\"><SoundElement sample=\"cello\"/><SoundElement sample=\"bass\"/></Sound></Sounds>";
+
+TEST_P (CheckWarnings, AreReportedAndFailOnlyUnderStrict)
+{
+    auto folder = makeBinFolder (root.getChildFile ("BIN_Strings"));
+    folder.getChildFile ("setup.xml").replaceWithText (GetParam().setup);
+    folder.getChildFile ("ui.xml").replaceWithText (validLayout);
+    if (*GetParam().extraFile != 0)
+        folder.getChildFile (GetParam().extraFile).replaceWithText ("RIFF");
+
+    const auto lenient = runCheck ({ folder.getFullPathName() });
+    EXPECT_EQ (lenient.exitCode, 0);
+    EXPECT_EQ (lenient.lines.size(), 2) << lenient.lines.joinIntoString ("\n");
+    EXPECT_EQ (lenient.lines[0], juce::String ("warning: ") + GetParam().expectedWarning);
+
+    const auto strict = runCheck ({ "--strict", folder.getFullPathName() });
+    EXPECT_EQ (strict.exitCode, 1);
+    EXPECT_EQ (strict.lines, lenient.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    BinFolders, CheckWarnings,
+    ::testing::Values (
+        WarningCase { "no voices", "<Instrument>" + soundsOfBoth + "<Patches><Patch name=\"p\"><Setup numVoices=\"0\"/><Sounds><Sound name=\"c\"/></Sounds></Patch></Patches></Instrument>",
+                      "", "<Setup> in <Patch name=\"p\">: numVoices 0 plays no note" },
+        WarningCase { "reversed note range", "<Instrument>" + soundsOfBoth + "<Patches><Patch name=\"p\"><Setup/><Sounds><Sound name=\"c\" noteRangeFrom=\"70\" noteRangeTo=\"60\"/></Sounds></Patch></Patches></Instrument>",
+                      "", "<Sound name=\"c\">: noteRangeFrom 70 is above noteRangeTo 60; the range is empty" },
+        WarningCase { "reversed velocity range", "<Instrument><Sounds><Sound name=\"c\"><SoundElement sample=\"cello\" velocityRangeFrom=\"0.8\" velocityRangeTo=\"0.2\"/><SoundElement sample=\"bass\"/></Sound></Sounds><Patches><Patch name=\"p\"><Setup/><Sounds><Sound name=\"c\"/></Sounds></Patch></Patches></Instrument>",
+                      "", "<SoundElement>: velocityRangeFrom 0.8 is above velocityRangeTo 0.2; the range is empty" },
+        WarningCase { "no patches", "<Instrument>" + soundsOfBoth + "</Instrument>", "", "the setup has no patch: the instrument cannot be played" }),
+    [] (const auto& testParam) { return std::to_string (testParam.index); });
+
+// A sample that the folder holds only as WAV is missing, and the warning says why.
+TEST (CheckWarningsMissing, SampleOnlyAsWavIsMissingWithTheReason)
+{
+    auto root = juce::File::createTempFile ("wav");
+    auto folder = makeBinFolder (root.getChildFile ("BIN_Strings"));
+    folder.getChildFile ("setup.xml").replaceWithText (
+        "<Instrument><Sounds><Sound name=\"c\"><SoundElement sample=\"cello\"/><SoundElement sample=\"bass\"/>"
+        "<SoundElement sample=\"harp\"/></Sound></Sounds><Patches><Patch name=\"p\"><Setup/><Sounds><Sound name=\"c\"/>"
+        "</Sounds></Patch></Patches></Instrument>");
+    folder.getChildFile ("ui.xml").replaceWithText (validLayout);
+    folder.getChildFile ("samples/harp.wav").replaceWithText ("RIFF");
+
+    const auto run = runCheck ({ folder.getFullPathName() });
+    root.deleteRecursively();
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_EQ (run.lines, juce::StringArray ({ "missing sample: harp",
+                                               "warning: sample harp exists only as harp.wav; bin folders hold AIFF samples "
+                                               "(\"quorvane-bin new\" converts WAV and FLAC)",
+                                               "1 patches, 1 sounds, 1 sound groups, 2 layouts, patterns not played" }));
+}
 
 TEST (CheckCommandPacked, BinWithoutSetupChapterAndJsonOutput)
 {

@@ -3,6 +3,7 @@
 
 #include "Command.h"
 #include "MissingSamples.h"
+#include "StrictWarnings.h"
 
 #include "bins/SampleBin.h"
 #include "definitions/PatchBankConfigurator.h"
@@ -22,6 +23,7 @@ struct CheckReport
     juce::String patterns { "not played" };  // "not played", "not read", "not found", "read"
     ErrorInfo errors;
     juce::StringArray missingSamples;
+    juce::StringArray warnings;
 };
 
 // The library lists a bin only after its metadata was read; that read also says whether it plays
@@ -91,6 +93,10 @@ juce::String toJson (const CheckReport& report)
         missing.add (sample);
     root->setProperty ("messages", messages);
     root->setProperty ("missingSamples", missing);
+    juce::Array<juce::var> warnings;
+    for (auto& warning : report.warnings)
+        warnings.add (warning);
+    root->setProperty ("warnings", warnings);
     root->setProperty ("patches", (int) report.bank.patches.size());
     root->setProperty ("sounds", (int) report.bank.sounds.size());
     root->setProperty ("soundGroups", (int) report.bank.soundGroups.size());
@@ -104,15 +110,18 @@ int runCheck (const juce::StringArray& arguments);
 
 extern const Command checkCommand;
 const Command checkCommand {
-    "check", "<bin-or-folder> [--json]",
+    "check", "<bin-or-folder> [--json] [--strict]",
     "Reads a bin as loading the instrument does and prints every problem the load would report.",
     "The bin, its setup document, its layout document and, when its metadata says it plays patterns,\n"
     "its pattern file (for a packed bin looked for beside it; having none is no problem) are read in\n"
     "the order of a load; as in a load, a stage that collected a message ends the reading. Printed on\n"
     "standard output: every collected message on its own line exactly as collected, then each sample\n"
-    "that the setup names and the bin lacks as \"missing sample: <name>\", then one summary line.\n"
-    "With --json the same as one JSON object. Exit status 0 when nothing was found, 1 otherwise, 2 on\n"
-    "wrong usage.",
+    "that the setup names and the bin lacks as \"missing sample: <name>\", then each warning as\n"
+    "\"warning: <text>\", then one summary line. Warnings are what the readers accept without a message\n"
+    "but cannot be meant: numVoices 0, a range whose ends are the wrong way round, a setup without\n"
+    "patches, samples in a folder that no sound uses, a sample the folder holds only as WAV or FLAC.\n"
+    "With --json the same as one JSON object. Exit status 0 when nothing was found (or only warnings,\n"
+    "unless --strict), 1 otherwise, 2 on wrong usage.",
     runCheck
 };
 
@@ -121,10 +130,11 @@ namespace
 int runCheck (const juce::StringArray& arguments)
 {
     std::string binName;
-    bool json = false;
+    bool json = false, strict = false;
     CLI::App app;
     app.add_option ("bin", binName)->required();
     app.add_flag ("--json", json);
+    app.add_flag ("--strict", strict);
     if (! parseArguments (checkCommand, app, arguments))
         return ExitStatus::wrongUsage;
 
@@ -135,6 +145,7 @@ int runCheck (const juce::StringArray& arguments)
     if (! report.errors.error)
         readLikeALoad (report);
     report.missingSamples = MissingSamples::find (report.bank, report.content);
+    report.warnings = StrictWarnings::find (report.content.getSetupRoot(), report.bank, report.content, report.bin, report.isFolder);
 
     if (json)
     {
@@ -146,10 +157,12 @@ int runCheck (const juce::StringArray& arguments)
             std::cout << message << "\n";
         for (auto& sample : report.missingSamples)
             std::cout << "missing sample: " << sample << "\n";
+        for (auto& warning : report.warnings)
+            std::cout << "warning: " << warning << "\n";
         std::cout << summaryLine (report) << "\n";
     }
 
-    const bool clean = ! report.errors.error && report.missingSamples.isEmpty();
+    const bool clean = ! report.errors.error && report.missingSamples.isEmpty() && ! (strict && ! report.warnings.isEmpty());
     return clean ? ExitStatus::success : ExitStatus::problems;
 }
 } // namespace
