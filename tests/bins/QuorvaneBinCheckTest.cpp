@@ -1,5 +1,7 @@
 #include "BinFixtures.h"
 
+#include "demo/DemoInstruments.h"
+
 using namespace binfixtures;
 
 namespace
@@ -135,8 +137,27 @@ INSTANTIATE_TEST_SUITE_P (
                       "", "<Sound name=\"c\">: noteRangeFrom 70 is above noteRangeTo 60; the range is empty" },
         WarningCase { "reversed velocity range", "<Instrument><Sounds><Sound name=\"c\"><SoundElement sample=\"cello\" velocityRangeFrom=\"0.8\" velocityRangeTo=\"0.2\"/><SoundElement sample=\"bass\"/></Sound></Sounds><Patches><Patch name=\"p\"><Setup/><Sounds><Sound name=\"c\"/></Sounds></Patch></Patches></Instrument>",
                       "", "<SoundElement>: velocityRangeFrom 0.8 is above velocityRangeTo 0.2; the range is empty" },
+        WarningCase { "misspelt attribute", "<Instrument>" + soundsOfBoth + "<Patches><Patch name=\"p\"><Setup/><Sounds><Sound name=\"c\" centreNote=\"60\"/></Sounds></Patch></Patches></Instrument>",
+                      "", "<Sound name=\"c\">: unknown attribute centreNote: did you mean centerNote?" },
+        WarningCase { "unknown element", "<Instrument>" + soundsOfBoth + "<Patches><Patch name=\"p\"><Setup/><Envelope/><Sounds><Sound name=\"c\"/></Sounds></Patch></Patches></Instrument>",
+                      "", "<Patch name=\"p\">: unknown element Envelope" },
         WarningCase { "no patches", "<Instrument>" + soundsOfBoth + "</Instrument>", "", "the setup has no patch: the instrument cannot be played" }),
     [] (const auto& testParam) { return std::to_string (testParam.index); });
+
+// The demo instruments use only names that the readers know and nothing they would warn about.
+TEST (CheckWarningsDemo, DemoFoldersAreCleanUnderStrict)
+{
+    auto root = juce::File::createTempFile ("demo");
+    ErrorInfo errors;
+    ASSERT_TRUE (DemoInstruments::writeAll (root, errors));
+    for (auto* name : { DemoInstruments::keysName, DemoInstruments::drumsName })
+    {
+        const auto run = runCheck ({ "--strict", DemoInstruments::folderOf (root, name).getFullPathName() });
+        EXPECT_EQ (run.exitCode, 0) << name;
+        EXPECT_EQ (run.lines.size(), 1) << run.lines.joinIntoString ("\n");
+    }
+    root.deleteRecursively();
+}
 
 // A sample that the folder holds only as WAV is missing, and the warning says why.
 TEST (CheckWarningsMissing, SampleOnlyAsWavIsMissingWithTheReason)

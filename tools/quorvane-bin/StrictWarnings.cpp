@@ -11,6 +11,68 @@ juce::String describe (const juce::XmlElement& element)
     return "<" + element.getTagName() + (name.isNotEmpty() ? " name=\"" + name + "\"" : juce::String()) + ">";
 }
 
+// The element and attribute names that the setup reader knows. A name outside these is read as nothing
+// at all, which for a misspelt attribute means its default: kept beside the reader's names by the test
+// that checks the demo instruments without warnings.
+const std::set<juce::String> setupElements {
+    "AHDSREnvelope", "Dfd", "Infos", "Instrument", "KeyGroup", "KeyGroups", "Keyswitch", "Keyswitches", "Layer",
+    "Layers", "Legato", "Licence", "Line", "Patch", "Patches", "Pitchwheel", "Pressure", "Sample", "Setup", "Sound",
+    "SoundElement", "SoundGroup", "SoundGroups", "Sounds", "Stroke", "Strokes", "Variation", "Variations",
+};
+const std::set<juce::String> setupAttributes {
+    "attackTime", "autoBaseSample", "autoDistribution", "autoIncrement", "autoRRLayers", "autoRoundRobinType",
+    "autoSeparator", "autoStartNdx", "autoVelLayers", "autoVeloOffset", "bevel", "centerNote", "controller",
+    "customVelocities", "decayTime", "dfd", "displaceSemiTones", "gainDb", "holdTime", "key", "layer",
+    "loadAtFramesLeft", "loadFrames", "loopEnd", "loopMode", "loopStart", "midiNotes", "mode", "mono", "monophonic",
+    "name", "noteRangeFrom", "noteRangeTo", "nr", "numBuffers", "numVoices", "offsetTime", "oneShot", "pan",
+    "parameter", "permanent", "preloadFrames", "rangeFromKey", "rangeSt", "rangeToKey", "releaseTime",
+    "roundRobinType", "sample", "soundSet", "sustainDb", "tune", "tuneCt", "tuneSt", "type", "varRef", "variation",
+    "veloSens", "velocityRangeFrom", "velocityRangeTo", "version", "xFade", "xFadeVelocityTo",
+};
+
+int editDistance (const juce::String& a, const juce::String& b)
+{
+    std::vector<int> row ((size_t) b.length() + 1);
+    for (size_t j = 0; j < row.size(); ++j)
+        row[j] = (int) j;
+    for (int i = 1; i <= a.length(); ++i)
+    {
+        int diagonal = row[0];
+        row[0] = i;
+        for (int j = 1; j <= b.length(); ++j)
+        {
+            const int above = row[(size_t) j];
+            const bool same = juce::CharacterFunctions::toLowerCase (a[i - 1]) == juce::CharacterFunctions::toLowerCase (b[j - 1]);
+            row[(size_t) j] = std::min ({ above + 1, row[(size_t) j - 1] + 1, diagonal + (same ? 0 : 1) });
+            diagonal = above;
+        }
+    }
+    return row.back();
+}
+
+// "unknown attribute centreNote: did you mean centerNote?" when a known name is close enough.
+juce::String unknownName (const char* kind, const juce::String& name, const std::set<juce::String>& known)
+{
+    juce::String nearest;
+    int best = std::max (2, name.length() / 3) + 1;
+    for (auto& candidate : known)
+        if (const int distance = editDistance (name, candidate); distance < best)
+        {
+            best = distance;
+            nearest = candidate;
+        }
+    return juce::String ("unknown ") + kind + " " + name + (nearest.isNotEmpty() ? ": did you mean " + nearest + "?" : juce::String());
+}
+
+void checkNames (const juce::XmlElement& element, const juce::XmlElement* parent, juce::StringArray& warnings)
+{
+    if (setupElements.count (element.getTagName()) == 0)
+        warnings.add ((parent != nullptr ? describe (*parent) + ": " : juce::String()) + unknownName ("element", element.getTagName(), setupElements));
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        if (setupAttributes.count (element.getAttributeName (i)) == 0)
+            warnings.add (describe (element) + ": " + unknownName ("attribute", element.getAttributeName (i), setupAttributes));
+}
+
 // Pairs of attributes that give a range, lowest first.
 constexpr std::pair<const char*, const char*> rangeAttributes[] = {
     { "noteRangeFrom", "noteRangeTo" },
@@ -20,6 +82,9 @@ constexpr std::pair<const char*, const char*> rangeAttributes[] = {
 
 void checkElement (const juce::XmlElement& element, const juce::XmlElement* parent, juce::StringArray& warnings)
 {
+    if (element.isTextElement())
+        return;
+    checkNames (element, parent, warnings);
     for (auto& [from, to] : rangeAttributes)
         if (element.hasAttribute (from) && element.hasAttribute (to)
             && element.getStringAttribute (from).getDoubleValue() > element.getStringAttribute (to).getDoubleValue())

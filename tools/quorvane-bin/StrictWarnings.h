@@ -3,9 +3,10 @@
 #include "bins/SampleBin.h"
 #include "definitions/PatchBank.h"
 
-// What the readers accept without a message but cannot be what the maker meant: a patch of no voices,
-// a range whose ends are the wrong way round, a setup without patches, samples in a folder that no sound
-// uses, and a sample that the setup names which the folder holds only as WAV or FLAC. check prints them
+// What the readers accept without a message but cannot be what the maker meant: an element or attribute
+// name the setup reader does not know (with the nearest known one), a patch of no voices, a range whose
+// ends are the wrong way round, a setup without patches, samples in a folder that no sound uses, and a
+// sample that the setup names which the folder holds only as WAV or FLAC. check prints them
 // as warnings; under --strict they fail it.
 namespace StrictWarnings
 {
