@@ -64,9 +64,15 @@ juce::String unknownName (const char* kind, const juce::String& name, const std:
     return juce::String ("unknown ") + kind + " " + name + (nearest.isNotEmpty() ? ": did you mean " + nearest + "?" : juce::String());
 }
 
+// The reader compares element names without regard to case, attribute names exactly.
+bool isKnown (const juce::String& name, const std::set<juce::String>& known)
+{
+    return std::any_of (known.begin(), known.end(), [&name] (const juce::String& k) { return k.equalsIgnoreCase (name); });
+}
+
 void checkNames (const juce::XmlElement& element, const juce::XmlElement* parent, juce::StringArray& warnings)
 {
-    if (setupElements.count (element.getTagName()) == 0)
+    if (! isKnown (element.getTagName(), setupElements))
         warnings.add ((parent != nullptr ? describe (*parent) + ": " : juce::String()) + unknownName ("element", element.getTagName(), setupElements));
     for (int i = 0; i < element.getNumAttributes(); ++i)
         if (setupAttributes.count (element.getAttributeName (i)) == 0)
