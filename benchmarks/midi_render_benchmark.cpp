@@ -1,6 +1,7 @@
 // Rendering a MIDI file of about 1 MB whose events all share one time, from reading the file to the
-// last block, as quorvane-render does. Placing many events at one sample position once took quadratic
-// time; the figure printed is the seconds one render takes, to be kept under the bound printed beside it.
+// last block, as quorvane-render does, with the demo keys and with the demo drums (whose pattern player
+// reorders every block's events). Placing many events at one sample position once took quadratic time;
+// the figure printed is the seconds one render takes, to be kept under the bound printed beside it.
 
 #include "demo/DemoInstruments.h"
 #include "processor/MidiBlockFeeder.h"
@@ -53,7 +54,9 @@ void renderSameTimeMidiFile (benchmark::State& state)
     processor.setBusesLayout (SimpleSamplerComponentAudioProcessor::allOutputBusesStereo());
     processor.setNonRealtime (true);
     processor.prepareToPlay (rate, block);
-    processor.loadInstrument (DemoInstruments::keysName, errors);
+    const auto* instrument = state.range (0) == 0 ? DemoInstruments::keysName : DemoInstruments::drumsName;
+    state.SetLabel (instrument);
+    processor.loadInstrument (instrument, errors);
     processor.setPatch (0, errors);
     if (errors.error)
     {
@@ -88,6 +91,6 @@ void renderSameTimeMidiFile (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (renderSameTimeMidiFile)->Unit (benchmark::kSecond)->Iterations (3)->UseRealTime();
+BENCHMARK (renderSameTimeMidiFile)->Arg (0)->Arg (1)->Unit (benchmark::kSecond)->Iterations (3)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "MidiBufferAppender.h"
+
 #include "bins/LoadSamplesTask.h"
 #include "bins/SampleBin.h"
 #include "definitions/PatchBankConfigurator.h"
@@ -244,7 +246,7 @@ void SimpleSamplerComponentAudioProcessor::processWithPatterns (int numBuses, co
     {
         auto message = event.metadata.getMessage();
         if (! player->handleEvent (message, event.samplePosition()))
-            orderedMidi.addEvent (message, event.samplePosition());
+            MidiBufferAppender::append (orderedMidi, message, event.samplePosition());  // the order is by position
     }
     player->renderBlock (orderedMidi);
     sampler->processNextBlockMultiOut (outputBusBuffers, numBuses, orderedMidi, numSamples);
