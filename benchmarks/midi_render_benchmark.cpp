@@ -89,7 +89,7 @@ void renderSameTimeMidiFile (benchmark::State& state)
     state.counters["boundSeconds"] = boundSeconds;
     folder.getFile().deleteRecursively();
 }
-} // namespace
+}  // namespace
 
 BENCHMARK (renderSameTimeMidiFile)->Arg (0)->Arg (1)->Unit (benchmark::kSecond)->Iterations (3)->UseRealTime();
 

@@ -16,7 +16,6 @@ public:
     void fillBlock (juce::int64 position, int numSamples, juce::MidiBuffer& midi);
 
 private:
-
     const juce::MidiMessageSequence& sequence;
     double sampleRate;
     int nextEvent = 0;

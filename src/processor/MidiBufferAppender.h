@@ -9,6 +9,6 @@
 // the buffer outgrows the space reserved for it, as addEvent does.
 namespace MidiBufferAppender
 {
-    // samplePosition must be at or after the position of every event already in midi.
-    void append (juce::MidiBuffer& midi, const juce::MidiMessage& message, int samplePosition);
+// samplePosition must be at or after the position of every event already in midi.
+void append (juce::MidiBuffer& midi, const juce::MidiMessage& message, int samplePosition);
 }

@@ -56,4 +56,4 @@ TEST (MidiBlockFeeder, BlocksReadBackAsAddEventWouldMakeThem)
     }
     EXPECT_EQ (next, sequence.getNumEvents());
 }
-} // namespace
+}  // namespace

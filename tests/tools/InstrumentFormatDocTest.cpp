@@ -72,8 +72,7 @@ TEST (InstrumentFormatDoc, WorkedExampleBuildsAPlayableInstrument)
             continue;
         }
         juce::ChildProcess shell;
-        ASSERT_TRUE (shell.start (juce::StringArray { "/bin/sh", "-c", "cd " + rendertool::quoted (folder.get().getFullPathName()) + " && PATH="
-                                                                         + path + " && exec 2>&1 && " + block.text.trim().replace ("\n", " && ") }));
+        ASSERT_TRUE (shell.start (juce::StringArray { "/bin/sh", "-c", "cd " + rendertool::quoted (folder.get().getFullPathName()) + " && PATH=" + path + " && exec 2>&1 && " + block.text.trim().replace ("\n", " && ") }));
         const auto output = shell.readAllProcessOutput();
         shell.waitForProcessToFinish (60000);
         ASSERT_EQ (shell.getExitCode(), 0u) << block.text << output;
@@ -95,4 +94,4 @@ TEST (InstrumentFormatDoc, WorkedExampleBuildsAPlayableInstrument)
     EXPECT_GT (fromFolder.getMagnitude (0, 24000 + 480, 4000), 0.05f);
     EXPECT_TRUE (rendertool::sameSamples (fromFolder, 0, fromPacked, 0, 2));
 }
-} // namespace
+}  // namespace

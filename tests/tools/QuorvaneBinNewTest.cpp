@@ -98,4 +98,4 @@ TEST (QuorvaneBinNew, RefusesWhatCannotBecomeAnInstrument)
     }
     EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << "nothing partial left";
 }
-} // namespace
+}  // namespace

@@ -14,8 +14,8 @@ struct ParseCase
 {
     const char* label;
     std::vector<const char*> arguments;  // after the program's name
-    int exitCode;                         // -1: parsed into options
-    const char* expectedText;             // part of the printed text, or of describe() when parsed
+    int exitCode;                        // -1: parsed into options
+    const char* expectedText;            // part of the printed text, or of describe() when parsed
 };
 
 void PrintTo (const ParseCase& c, std::ostream* os) { *os << c.label; }
@@ -60,20 +60,15 @@ TEST_P (RenderOptionsParse, ParsesOrRefusesWithAMessage)
 INSTANTIATE_TEST_SUITE_P (
     Table, RenderOptionsParse,
     ::testing::Values (
-        ParseCase { "defaults", { BASE, "--out", "o.wav" }, -1,
-                    "rate 48000, wav 32, stdin 0, stdout 0, buses 0, channels , set , list 00" },
-        ParseCase { "equals sign and FLAC by extension", { BASE, "--out=o.FLAC", "--rate=44100", "--format=int16" }, -1,
-                    "rate 44100, flac 16, stdin 0, stdout 0, buses 0, channels , set , list 00" },
-        ParseCase { "FLAC defaults to 24 bits", { BASE, "--out", "o.flac" }, -1,
-                    "rate 48000, flac 24, stdin 0, stdout 0, buses 0, channels , set , list 00" },
+        ParseCase { "defaults", { BASE, "--out", "o.wav" }, -1, "rate 48000, wav 32, stdin 0, stdout 0, buses 0, channels , set , list 00" },
+        ParseCase { "equals sign and FLAC by extension", { BASE, "--out=o.FLAC", "--rate=44100", "--format=int16" }, -1, "rate 44100, flac 16, stdin 0, stdout 0, buses 0, channels , set , list 00" },
+        ParseCase { "FLAC defaults to 24 bits", { BASE, "--out", "o.flac" }, -1, "rate 48000, flac 24, stdin 0, stdout 0, buses 0, channels , set , list 00" },
         ParseCase { "dashes for standard input and output; --type for the output",
-                    { "--bins", "b", "--instrument", "i", "--midi", "-", "--out", "-", "--type", "flac" }, -1,
+                    { "--bins", "b", "--instrument", "i", "--midi", "-", "--out", "-", "--type", "flac" },
+                    -1,
                     "rate 48000, flac 24, stdin 1, stdout 1, buses 0, channels , set , list 00" },
-        ParseCase { "channels and settings accumulate", { BASE, "--out", "o.wav", "--channel", "1,10", "--channel", "3",
-                                                          "--set", "gain=2", "--set", "pan=-0.5", "--buses", "split" },
-                    -1, "rate 48000, wav 32, stdin 0, stdout 0, buses 2, channels 1,10,3, set gain=2,pan=-0.5, list 00" },
-        ParseCase { "listing needs only the library", { "--bins", "b", "--list", "--json" }, -1,
-                    "rate 48000, wav 32, stdin 0, stdout 0, buses 0, channels , set , list 11" },
+        ParseCase { "channels and settings accumulate", { BASE, "--out", "o.wav", "--channel", "1,10", "--channel", "3", "--set", "gain=2", "--set", "pan=-0.5", "--buses", "split" }, -1, "rate 48000, wav 32, stdin 0, stdout 0, buses 2, channels 1,10,3, set gain=2,pan=-0.5, list 00" },
+        ParseCase { "listing needs only the library", { "--bins", "b", "--list", "--json" }, -1, "rate 48000, wav 32, stdin 0, stdout 0, buses 0, channels , set , list 11" },
         ParseCase { "help", { "--help" }, 0, "--buses" },
         ParseCase { "version", { "--version" }, 0, "quorvane-render " },
         ParseCase { "a repeated single option", { BASE, "--out", "a.wav", "--out", "b.wav" }, 2, "--out" },
@@ -203,7 +198,7 @@ TEST_F (QuorvaneRender, SettingOutsideTheRangeIsReportedAndClamped)
 struct FailureCase
 {
     const char* label;
-    const char* shellPrefix;       // e.g. a limit on the size of written files
+    const char* shellPrefix;        // e.g. a limit on the size of written files
     std::vector<const char*> more;  // arguments after the demo song's
     const char* out;
     const char* shellSuffix;
@@ -238,8 +233,7 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (
         FailureCase { "the audio file", FILE_LIMIT (64), {}, "song.wav", "", "could not write all of" },
         FailureCase { "one of the split files", FILE_LIMIT (64), { "--buses", "split" }, "song.flac", "", "could not write all of" },
-        FailureCase { "the state file", FILE_LIMIT (0), { "--state-out", "state.bin" }, "-", "> /dev/null",
-                      "could not write the state file" },
+        FailureCase { "the state file", FILE_LIMIT (0), { "--state-out", "state.bin" }, "-", "> /dev/null", "could not write the state file" },
         FailureCase { "standard output", "", {}, "-", "> /dev/full", "could not write all of the audio to standard output" }),
     [] (const auto& testParam) { return std::to_string (testParam.index); });
 #undef FILE_LIMIT
@@ -299,4 +293,4 @@ TEST (RenderOutputs, SamplesThatAreNotFiniteFailTheRender)
         EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     }
 }
-} // namespace
+}  // namespace

@@ -29,7 +29,7 @@ inline juce::String quoted (const juce::String& word)
 
 // Runs `shellPrefix quorvane-render arguments shellSuffix` in folder, e.g. with a suffix "> out.wav".
 inline ToolRun runRender (const juce::File& folder, const juce::StringArray& arguments, const juce::String& shellSuffix = {},
-                      const juce::String& shellPrefix = {})
+                          const juce::String& shellPrefix = {})
 {
     juce::String command = "cd " + quoted (folder.getFullPathName()) + " && " + shellPrefix + " " + quoted (program);
     for (auto& argument : arguments)
@@ -105,4 +105,4 @@ inline bool sameSamples (const juce::AudioBuffer<float>& a, int aFirstChannel, c
             return false;
     return true;
 }
-} // namespace rendertool
+}  // namespace rendertool

@@ -7,5 +7,5 @@
 // reports them; pack refuses a folder that has any.
 namespace MissingSamples
 {
-    juce::StringArray find (const PatchBank& bank, const SampleBin& bin);
+juce::StringArray find (const PatchBank& bank, const SampleBin& bin);
 }

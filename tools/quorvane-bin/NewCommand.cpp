@@ -142,7 +142,7 @@ juce::String uiDocument (const juce::String& name)
 }
 
 int runNew (const juce::StringArray& arguments);
-} // namespace
+}  // namespace
 
 extern const Command newCommand;
 const Command newCommand {
@@ -204,4 +204,4 @@ int runNew (const juce::StringArray& arguments)
     }
     return ExitStatus::success;
 }
-} // namespace
+}  // namespace

@@ -10,7 +10,7 @@
 // as warnings; under --strict they fail it.
 namespace StrictWarnings
 {
-    // setup may be null (no setup document); binFile is the bin folder or packed bin.
-    juce::StringArray find (const juce::XmlElement* setup, const PatchBank& bank, const SampleBin& content,
-                            const juce::File& binFile, bool isFolder);
+// setup may be null (no setup document); binFile is the bin folder or packed bin.
+juce::StringArray find (const juce::XmlElement* setup, const PatchBank& bank, const SampleBin& content,
+                        const juce::File& binFile, bool isFolder);
 }

@@ -78,7 +78,7 @@ void printInstrument (SimpleSamplerComponentAudioProcessor& processor)
                   << "\t" << range.convertFrom0to1 (parameter->getDefaultValue()) << "\n";
     }
 }
-} // namespace
+}  // namespace
 
 int LibraryListing::print (SimpleSamplerComponentAudioProcessor& processor, const juce::String& instrument, bool json)
 {

@@ -6,7 +6,7 @@
 // --set accepts, as text or as one JSON object.
 namespace LibraryListing
 {
-    // Message thread. Prints to standard output; returns the exit status (1 when the instrument
-    // cannot be loaded, after printing why).
-    int print (SimpleSamplerComponentAudioProcessor& processor, const juce::String& instrument, bool json);
+// Message thread. Prints to standard output; returns the exit status (1 when the instrument
+// cannot be loaded, after printing why).
+int print (SimpleSamplerComponentAudioProcessor& processor, const juce::String& instrument, bool json);
 }

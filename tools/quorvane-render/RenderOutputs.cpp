@@ -27,7 +27,7 @@ bool RenderOutputs::write (const RenderOptions& options, const juce::AudioBuffer
     {
         const auto& out = contentOf (options, block, (int) file, numSamples);
         for (int channel = 0; channel < out.getNumChannels(); ++channel)
-            for (auto* sample = out.getReadPointer (channel), *end = sample + numSamples; sample != end; ++sample)
+            for (auto *sample = out.getReadPointer (channel), *end = sample + numSamples; sample != end; ++sample)
             {
                 if (! std::isfinite (*sample))
                 {
