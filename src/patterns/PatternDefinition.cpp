@@ -15,6 +15,9 @@ namespace
 constexpr int maxStepsPerBar = 256;
 constexpr int maxBars = 16;
 constexpr int maxSignatureValue = 64;
+// Variant weights are compared with a draw in [0, 1); any weight beyond this bound acts alike, and the
+// bound keeps the weight's written text short enough to read back as the same value.
+constexpr double maxVariantWeight = 1.0e6;
 constexpr int referenceLength = 10;
 constexpr const char* silentReference = "----------";
 
@@ -29,9 +32,19 @@ juce::String stepReference (const PatternBeatDefinition* step)
         return silentReference;
     const int note = std::min (step->note, 127);
     const int velocity = juce::jlimit (0, 127, (int) std::lround (step->velocity * 127.0f));
-    const double hundredths = std::floor (step->length * 100.0);
+    // Rounded, not truncated: a length read from "0029" is 0.29, which times 100 lies just below 29.
+    const double hundredths = std::round (step->length * 100.0);
     const int length = (int) juce::jlimit (0.0, 9999.0, std::isfinite (hundredths) ? hundredths : 0.0);
     return digits (note, 3) + digits (velocity, 3) + digits (length, 4);
+}
+
+// A weight that is not a number counts as none; the others are kept within maxVariantWeight.
+double readWeight (const juce::XmlElement& element)
+{
+    const double weight = XmlReading::doubleAttribute (element, "prob", -1.0);
+    if (std::isnan (weight))
+        return 0.0;
+    return juce::jlimit (-maxVariantWeight, maxVariantWeight, weight);
 }
 
 juce::String formatEvent (const PatternNoteEvent& event)
@@ -129,7 +142,7 @@ void PatternVariantDefinition::read (const juce::XmlElement* element, ErrorInfo&
 {
     midi = element->getBoolAttribute ("midi", false);
     name = element->getStringAttribute ("name");
-    prob = XmlReading::doubleAttribute (*element, "prob", -1.0);
+    prob = readWeight (*element);
 
     if (midi)
     {
@@ -141,7 +154,7 @@ void PatternVariantDefinition::read (const juce::XmlElement* element, ErrorInfo&
             sigNum = 4;
             sigDenum = 4;
         }
-        beats = XmlReading::intAttribute (*element, "beats", sigNum * 4 / sigDenum);
+        beats = XmlReading::intAttribute (*element, "beats", defaultMidiBeats (sigNum, sigDenum));
         readEvents (element->getFirstChildElement());
     }
     else
@@ -212,9 +225,14 @@ void PatternVariantDefinition::readTrack (const juce::XmlElement* element, Error
         track.beatList.clear();
         bool complete = true;
         const int numReferences = stepText.length() / referenceLength;
+        // Walked with one pointer: substring() counts characters from the start of the text each
+        // time, which makes a long track quadratic.
+        auto next = stepText.getCharPointer();
         for (int r = 0; r < numReferences; ++r)
         {
-            const auto reference = stepText.substring (r * referenceLength, (r + 1) * referenceLength);
+            const auto start = next;
+            next += referenceLength;
+            const juce::String reference (start, next);
             PatternBeatDefinition step;
             if (reference.length() != referenceLength)
                 errors.addUncoded ("Pattern note reference not 10 digit: " + reference);
@@ -259,6 +277,7 @@ void PatternVariantDefinition::write (juce::XmlElement* parent) const
         element->setAttribute ("prob", juce::String (prob, 2));
         element->setAttribute ("sigNum", sigNum);
         element->setAttribute ("sigDenum", sigDenum);
+        element->setAttribute ("beats", beats);
         juce::StringArray texts;
         for (auto& event : events)
             texts.add (formatEvent (event));

@@ -70,6 +70,10 @@ struct PatternVariantDefinition
     int sigNum = 4;
     int sigDenum = 4;
 
+    // Any thread. The quantise grid of a MIDI variant that names none: the quarter notes of a bar
+    // of its metre, counted whole.
+    static int defaultMidiBeats (int sigNum, int sigDenum) { return sigDenum > 0 ? sigNum * 4 / sigDenum : 0; }
+
     // Message thread. Fills the variant from a "Variant" element; messages go to errors.
     void read (const juce::XmlElement* element, ErrorInfo& errors);
     // Message thread. Appends this variant's "Variant" element to parent.
@@ -159,8 +163,8 @@ struct PatternsDefinition
     // Any thread. True when anything in the tree changed since it was read or saved.
     bool needsSaving() const;
     // Message thread. Writes the tree when it needs saving, keeping the previous file as ".ptx".
-    // Returns false only when a write was needed and failed; the previous file then stays in place
-    // and the change flags stay set.
+    // Returns false only when a write was needed and failed (the new file or the backup); the
+    // previous file and backup then stay as they were and the change flags stay set.
     bool save();
     // Message thread. Clears every change flag of the tree.
     void resetModified();

@@ -194,11 +194,7 @@ bool PatternPlayData::handleEvent (const juce::MidiMessage& message, int sampleP
     TreeTryLock lock (*this);
 
     if ((isSoundingNoteOn (message) || message.isNoteOff (true)) && handleKey (message, samplePosition))
-    {
-        if (playState == 1 || playState == 2)
-            clock.startOffsetPpq = blockTempo.quartersAtSample (samplePosition);
         return true;
-    }
 
     if (learnState == 3 && ! blockTempo.isPlaying && isSoundingNoteOn (message) && treeAvailable)
         learnStep (message);
@@ -288,8 +284,10 @@ bool PatternPlayData::selectByKey (int note, int samplePosition)
                 stop (samplePosition, false);
             else
             {
+                // The part starts at this key press, whatever else the block holds after it.
                 part = &p;
                 playState = 1;
+                clock.startOffsetPpq = blockTempo.quartersAtSample (samplePosition);
             }
             return true;
         }
@@ -408,13 +406,15 @@ void PatternPlayData::start (juce::MidiBuffer& midi)
                                        (int) (clock.startOffsetPpq * blockTempo.samplesPerQuarter)));
     buffers.startPpq = 0.0;
     buffers.nextStartPpq = 0.0;
+    // Notes of the first cycle pulled ahead of the key press sound at the key press.
+    buffers.earliestPpq = 0.0;
+    endingAtPpq = -1.0;
     queueCount = 0;
     variantRandom.setSeedRandomly();
     playState = requested == 1 ? 3 : 4;
+    clock.patternPos = 0.0;
 
-    if (determineQuarterNotePatternQueue (blockTempo.numerator, blockTempo.denominator, 0))
-        clock.patternPos = 0.0;
-    else
+    if (! determineQuarterNotePatternQueue (blockTempo.numerator, blockTempo.denominator, 0))
         stop (0, true);
     notify (playbackChangedNotification);
 }
@@ -428,62 +428,73 @@ void PatternPlayData::render (juce::MidiBuffer& midi)
     // thousandth of a sample, in quarter notes.
     const double tolerance = timeTolerance();
     const double blockStart = clock.patternPos - tolerance;
-    const double end = clock.patternPos + clock.blockLenPpq - tolerance;
+    const double blockEnd = clock.patternPos + clock.blockLenPpq - tolerance;
 
-    // Note-offs leave strictly in queue order; one held back behind a later one is sent with it.
-    double releasedUpTo = blockStart;
-    auto sendNoteOffsBefore = [&] (double limit, bool inclusive) {
-        while (! off.empty())
+    queueDueCycles (blockEnd + 2 * tolerance);
+
+    // When nothing more could be queued, the pattern ends once its last note has started.
+    const bool endsInBlock = endingAtPpq >= 0.0 && endingAtPpq + offset < blockEnd;
+    const double end = endsInBlock ? endingAtPpq + offset + tolerance : blockEnd;
+
+    // Both queues leave earliest first; at equal times note-offs go first, so a note-off never ends
+    // a note of its key that starts where it ends.
+    for (;;)
+    {
+        const double tOn = on.empty() ? end : on.frontTime() + offset;
+        const double tOff = off.empty() ? end : off.frontTime() + offset;
+        if (tOff < end && tOff <= tOn + tolerance)
         {
-            const double t = off.front().getTimeStamp() + offset;
-            if (! (t < end && (inclusive ? t <= limit : true)))
-                break;
-            releasedUpTo = std::max (releasedUpTo, t);
-            send (off.front(), releasedUpTo, midi);
+            midi.addEvent (off.front().noteOff(), sampleOffsetOf (tOff));
             off.popFront();
         }
-    };
-
-    for (int refills = 0;;)
-    {
-        if (! on.empty())
+        else if (tOn < end)
         {
-            const double tOn = on.front().getTimeStamp() + offset;
-            sendNoteOffsBefore (tOn, true);
-            if (tOn < end && tOn >= blockStart)
-            {
-                send (on.front(), tOn, midi);
-                on.popFront();
-                continue;
-            }
-            if (tOn < blockStart)
-            {
-                on.popFront();
-                continue;
-            }
-            sendNoteOffsBefore (end, false);
-            return;
+            // A note is late only when its block went by without the tree (an edit held it).
+            if (tOn >= blockStart)
+                startNote (on.front(), tOn, midi);
+            on.popFront();
         }
+        else
+            break;
+    }
 
-        sendNoteOffsBefore (end, false);
-        // A cycle whose start has passed while late notes held the queue is still queued, so the
-        // pattern never stalls; its notes that are already late are dropped.
+    if (endsInBlock)
+    {
+        stop (sampleOffsetOf (end), true);
+        flushNoteOffs (midi, flushAtSample);
+        flushAtSample = -1;
+    }
+}
+
+void PatternPlayData::queueDueCycles (double blockEnd)
+{
+    // A cycle is queued as soon as one of its notes may fall into this block: a negative humanising
+    // deviation pulls notes up to its size ahead of their cycle.
+    const double lead = std::max (0.0, -humanDeviation());
+    for (int refills = 0; refills < maxRefillsPerBlock && treeAvailable && endingAtPpq < 0.0; ++refills)
+    {
         const double next = buffers.nextStartPpq;
-        if (next < 0.0 || next > end + 2 * tolerance || refills >= maxRefillsPerBlock || ! treeAvailable)
+        if (next < 0.0 || next + clock.startOffsetPpq - lead > blockEnd)
             return;
 
-        ++refills;
+        buffers.earliestPpq = std::max (0.0, clock.patternPos - clock.startOffsetPpq);
         ++queueCount;
         const bool queued = determineQuarterNotePatternQueue (blockTempo.numerator, blockTempo.denominator, 0);
         notify (playbackChangedNotification);
         if (! queued)
         {
-            stop (sampleOffsetOf (next + offset), true);
-            flushNoteOffs (midi, flushAtSample);
-            flushAtSample = -1;
-            return;
+            buffers.nextStartPpq = -1.0;
+            endingAtPpq = std::max (next, buffers.lastNoteOnPpq);
         }
     }
+}
+
+double PatternPlayData::humanDeviation() const
+{
+    if (playState == 4 || parameters == nullptr)
+        return 0.0;
+    const double deviation = parameterValue (parameters->humanDeviationPpq);
+    return juce::jlimit (-PatternPlayerPlayBuffers::maxHumanShift, PatternPlayerPlayBuffers::maxHumanShift, deviation);
 }
 
 double PatternPlayData::timeTolerance() const
@@ -500,40 +511,24 @@ int PatternPlayData::sampleOffsetOf (double time) const
     return samples >= last ? last : (int) samples;
 }
 
-void PatternPlayData::send (const juce::MidiMessage& message, double time, juce::MidiBuffer& midi)
+void PatternPlayData::startNote (const PatternNote& note, double time, juce::MidiBuffer& midi)
 {
-    const int note = message.getNoteNumber();
-    auto& sounding = soundingNotes[(size_t) note];
-    if (message.isNoteOn (false))
+    // A muted note neither starts nor ends; a note that starts always gets its note-off queued.
+    if (muted)
+        return;
+    if (note.hasNoteOff && ! buffers.noteOffQueue.push (note))
     {
-        if (muted)
-            return;
-        ++sounding;
+        ++buffers.droppedNotes;
+        return;
     }
-    else
-    {
-        // While muted, only the notes that sound are ended, so a muted pattern cannot leave notes
-        // hanging nor cut notes it never started.
-        if (muted && sounding == 0)
-            return;
-        sounding = std::max (0, sounding - 1);
-    }
-    midi.addEvent (message, sampleOffsetOf (time));
+    midi.addEvent (note.noteOn(), sampleOffsetOf (time));
 }
 
 void PatternPlayData::flushNoteOffs (juce::MidiBuffer& midi, int samplePosition)
 {
     auto& off = buffers.noteOffQueue;
     for (int i = 0; i < off.size(); ++i)
-    {
-        const int note = off[i].getNoteNumber();
-        auto& sounding = soundingNotes[(size_t) note];
-        if (sounding > 0)
-        {
-            --sounding;
-            midi.addEvent (off[i], samplePosition);
-        }
-    }
+        midi.addEvent (off[i].noteOff(), samplePosition);
     buffers.clear();
 }
 
@@ -559,8 +554,7 @@ bool PatternPlayData::determineQuarterNotePatternQueue (int numerator, int denom
             return fail (true);
         auto* chosen = chooseVariant (*current);
         variant = chosen;
-        buffers.fillQuarterNoteMidiQueue (chosen, numerator, denominator, 0, 0,
-                                          parameters != nullptr ? parameterValue (parameters->humanDeviationPpq) : 0.0,
+        buffers.fillQuarterNoteMidiQueue (chosen, numerator, denominator, 0, 0, humanDeviation(),
                                           parameters != nullptr ? parameterValue (parameters->humanAmount) : 0.0);
         return true;
     }
@@ -666,8 +660,9 @@ void PatternPlayData::deliver (uint32_t bits)
 
 void PatternPlayData::convertRecording (PatternVariantDefinition& target)
 {
-    const int q = PatternPlayerPlayBuffers::quartersPerBar (recordingNumerator, recordingDenominator);
-    const double limit = std::max (1, target.bars) * q;
+    const double limit = std::max (1, target.bars) * PatternPlayerPlayBuffers::quartersPerBar (recordingNumerator, recordingDenominator);
+    // The quantise grid counts the bar's whole quarter notes, as a MIDI variant read without one.
+    const int q = std::max (1, PatternVariantDefinition::defaultMidiBeats (recordingNumerator, recordingDenominator));
 
     target.events.clear();
     target.midi = true;

@@ -8,7 +8,6 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <array>
 #include <atomic>
 #include <vector>
 
@@ -127,7 +126,9 @@ private:
     void learnStep (const juce::MidiMessage& message);
     void record (const juce::MidiMessage& message, int samplePosition);
     void armRecording (const PatternBlockTempo& tempo);
-    void send (const juce::MidiMessage& message, double time, juce::MidiBuffer& midi);
+    void queueDueCycles (double blockEnd);
+    double humanDeviation() const;
+    void startNote (const PatternNote& note, double time, juce::MidiBuffer& midi);
     void flushNoteOffs (juce::MidiBuffer& midi, int samplePosition);
     int sampleOffsetOf (double time) const;
     double timeTolerance() const;
@@ -144,7 +145,7 @@ private:
     bool treeAvailable = false;
     PatternBlockTempo blockTempo;
     int flushAtSample = -1;
-    std::array<int, 128> soundingNotes {};
+    double endingAtPpq = -1.0;  // pattern time at which the pattern ends; -1 while cycles follow
     std::atomic<bool> conversionPending { false };
     std::atomic<PatternVariantDefinition*> conversionTarget { nullptr };
     PatternNotifier notifier;

@@ -12,22 +12,23 @@ PatternPlayerPlayBuffers::PatternPlayerPlayBuffers()
 
 void PatternPlayerPlayBuffers::reserve (int notesPerCycle)
 {
-    const int onCapacity = std::max (minNoteOnCapacity, notesPerCycle);
-    noteOnQueue.reserve (onCapacity);
-    noteOffQueue.reserve (onCapacity * noteOffCycles);
+    const int cycleCapacity = std::max (minNoteOnCapacity, notesPerCycle);
+    noteOnQueue.reserve (2 * cycleCapacity);
+    noteOffQueue.reserve (cycleCapacity * noteOffCycles);
 }
 
 void PatternPlayerPlayBuffers::clear()
 {
     noteOnQueue.clear();
     noteOffQueue.clear();
+    lastNoteOnPpq = 0.0;
 }
 
-int PatternPlayerPlayBuffers::quartersPerBar (int numerator, int denominator)
+double PatternPlayerPlayBuffers::quartersPerBar (int numerator, int denominator)
 {
     if (numerator <= 0 || denominator <= 0)
-        return 4;
-    return std::max (1, numerator * 4 / denominator);
+        return 4.0;
+    return std::max (shortestBarQuarters, numerator * 4.0 / denominator);
 }
 
 int PatternPlayerPlayBuffers::maxNotesPerCycle (const PatternVariantDefinition& variant)
@@ -40,24 +41,31 @@ int PatternPlayerPlayBuffers::maxNotesPerCycle (const PatternVariantDefinition& 
 
 void PatternPlayerPlayBuffers::queueNote (int note, float velocity, double onPpq, double offPpq, bool withNoteOff)
 {
-    if (noteOnQueue.freeSpace() < 1 || (withNoteOff && noteOffQueue.freeSpace() < 1))
+    if (noteOnQueue.freeSpace() < 1)
     {
         ++droppedNotes;
         return;
     }
-    const auto velocityByte = (juce::uint8) juce::jlimit (0, 127, (int) std::lround (velocity * 127.0f));
-    const int noteNumber = note & 0x7f;
-    noteOnQueue.push (juce::MidiMessage::noteOn (1, noteNumber, velocityByte).withTimeStamp (onPpq));
-    if (withNoteOff)
-        noteOffQueue.push (juce::MidiMessage::noteOff (1, noteNumber, velocityByte).withTimeStamp (offPpq));
+    // A note shifted before the earliest time it can still sound is moved there, keeping its length.
+    const double lateBy = std::max (0.0, earliestPpq - onPpq);
+    PatternNote queued;
+    queued.onPpq = onPpq + lateBy;
+    queued.offPpq = std::max (queued.onPpq, offPpq + lateBy);
+    queued.note = note & 0x7f;
+    queued.velocity = (juce::uint8) juce::jlimit (0, 127, (int) std::lround (velocity * 127.0f));
+    queued.hasNoteOff = withNoteOff;
+    queued.order = nextOrder++;
+    noteOnQueue.push (queued);
+    lastNoteOnPpq = std::max (lastNoteOnPpq, queued.onPpq);
 }
 
 void PatternPlayerPlayBuffers::fillQuarterNoteMidiQueue (const PatternVariantDefinition* variant, int numerator, int denominator,
                                                         int, int, double deviation, double probability)
 {
-    const int q = quartersPerBar (numerator, denominator);
+    const double q = quartersPerBar (numerator, denominator);
     const int bars = variant != nullptr ? std::max (1, variant->bars) : 1;
     nextStartPpq = startPpq + bars * q;
+    deviation = juce::jlimit (-maxHumanShift, maxHumanShift, deviation);
 
     double shift = 0.0;
     auto humanise = [&] {
@@ -68,7 +76,7 @@ void PatternPlayerPlayBuffers::fillQuarterNoteMidiQueue (const PatternVariantDef
 
     if (variant != nullptr && ! variant->midi && variant->beats > 0)
     {
-        const double stepLength = (double) q / variant->beats;
+        const double stepLength = q / variant->beats;
         const int numSteps = bars * variant->beats;
         // Steps missing from a short track count as silent ones.
         for (int i = 0; i < numSteps; ++i)
@@ -84,8 +92,9 @@ void PatternPlayerPlayBuffers::fillQuarterNoteMidiQueue (const PatternVariantDef
     }
     else if (variant != nullptr && variant->midi)
     {
-        const int variantQuarters = variant->sigDenum > 0 ? variant->sigNum * 4 / variant->sigDenum : 0;
-        const double k = variantQuarters > 0 ? (double) q / variantQuarters : 1.0;
+        // Stretched by the true ratio of the bars, as the variant's dragged-out clip is.
+        const double variantQuarters = variant->sigDenum > 0 ? variant->sigNum * 4.0 / variant->sigDenum : 0.0;
+        const double k = variantQuarters > 0.0 ? q / variantQuarters : 1.0;
         for (auto& event : variant->events)
         {
             if (event.note <= 0 || event.velocity <= 0.0f)

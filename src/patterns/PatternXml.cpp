@@ -42,29 +42,47 @@ juce::String PatternXml::toDocumentText (const juce::XmlElement& element)
     return element.toString (format);
 }
 
-bool PatternXml::writeTextReplacing (const juce::File& target, const juce::String& text, const juce::File* backup)
+namespace
 {
-    const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    const auto& temporaryFile = temporary.getFile();
-    const auto utf8 = text.toUTF8();
-    const auto numBytes = utf8.sizeInBytes() - 1;
-
+// Writes the bytes to file; false unless all of them reached it.
+bool writeCompletely (const juce::File& file, const void* data, size_t numBytes)
+{
     {
-        juce::FileOutputStream stream (temporaryFile);
+        juce::FileOutputStream stream (file);
         if (! stream.openedOk())
             return false;
-        if (! stream.write (utf8.getAddress(), numBytes))
+        if (! stream.write (data, numBytes))
             return false;
         stream.flush();
         if (stream.getStatus().failed())
             return false;
     }
     // A short write does not always raise the stream's status; the size on disk is the proof.
-    if (temporaryFile.getSize() != (juce::int64) numBytes)
+    return file.getSize() == (juce::int64) numBytes;
+}
+
+// Writes the bytes to a hidden temporary file beside target and, once they are all there, replaces
+// target with it; false, leaving target as it was, otherwise.
+bool replaceCompletely (const juce::File& target, const void* data, size_t numBytes)
+{
+    const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    return writeCompletely (temporary.getFile(), data, numBytes) && temporary.getFile().replaceFileIn (target);
+}
+} // namespace
+
+bool PatternXml::writeTextReplacing (const juce::File& target, const juce::String& text, const juce::File* backup)
+{
+    const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    const auto utf8 = text.toUTF8();
+    if (! writeCompletely (temporary.getFile(), utf8.getAddress(), utf8.sizeInBytes() - 1))
         return false;
 
+    // The previous content is given up only once its backup is complete.
     if (backup != nullptr && target.existsAsFile())
-        target.copyFileTo (*backup);
-
-    return temporaryFile.replaceFileIn (target);
+    {
+        juce::MemoryBlock previous;
+        if (! target.loadFileAsData (previous) || ! replaceCompletely (*backup, previous.getData(), previous.getSize()))
+            return false;
+    }
+    return temporary.getFile().replaceFileIn (target);
 }

@@ -28,7 +28,7 @@ public:
 
     // Message thread. Writes text (UTF-8, no byte-order mark) to a hidden temporary file beside
     // target and, only once it is complete, replaces target with it. When backup is not null, an
-    // existing target is copied there first. Returns false, leaving target untouched, when the
-    // text could not be written completely.
+    // existing target is first copied there the same way. Returns false, leaving target and backup
+    // as they were, when the text or the backup could not be written completely.
     static bool writeTextReplacing (const juce::File& target, const juce::String& text, const juce::File* backup);
 };

@@ -1,5 +1,6 @@
 #include "PatternTestTrees.h"
 
+#include "demo/DemoDrums.h"
 #include "patterns/PatternExchangeFile.h"
 #include "patterns/PatternXml.h"
 #include "support/JuceTestEnvironment.h"
@@ -178,7 +179,7 @@ TEST (PatternFile, midiVariantsAndProbabilityDefaults)
     EXPECT_EQ (variant.events[1].note, 42);
 
     const auto written = writtenVariant (variant);
-    EXPECT_EQ (written, "<Variant midi=\"true\" name=\"M\" prob=\"-1.00\" sigNum=\"6\" sigDenum=\"8\"><Events>0.000,36,0.500,0.250;3.000,42,1.000,0.500</Events></Variant>");
+    EXPECT_EQ (written, "<Variant midi=\"true\" name=\"M\" prob=\"-1.00\" sigNum=\"6\" sigDenum=\"8\" beats=\"3\"><Events>0.000,36,0.500,0.250;3.000,42,1.000,0.500</Events></Variant>");
 }
 
 TEST (PatternFile, stepVariantsAreWrittenAsFixedWidthReferences)
@@ -211,6 +212,88 @@ TEST (PatternFile, aWrittenTreeReadsBackTheSame)
     EXPECT_FALSE (reread.genres[0].fromMan);
     EXPECT_EQ (reread.genres[0].styles[0].parts[0].variants[0].tracks[0].beatList.size(), 8u);
     EXPECT_EQ (reread.genres[0].styles[0].parts[0].variants[1].bars, 2);
+}
+
+TEST (PatternFile, everyStepLengthReadsAndWritesBackUnchanged)
+{
+    // Three tracks of 16 bars x 250 steps hold the lengths 0 to 9999 (the rest of the last is silent).
+    constexpr int stepsPerTrack = 16 * 250;
+    juce::StringArray stepTexts;
+    juce::String tracks;
+    for (int t = 0; t < 3; ++t)
+    {
+        juce::String text;
+        for (int i = 0; i < stepsPerTrack; ++i)
+        {
+            const int length = t * stepsPerTrack + i;
+            text << (length <= 9999 ? "036100" + juce::String (length).paddedLeft ('0', 4) : juce::String ("----------"));
+        }
+        stepTexts.add (text);
+        tracks << "<Track id=\"" << t + 1 << "\" beats=\"" << text << "\"/>";
+    }
+    ErrorInfo errors;
+    auto patterns = readDocument (document (branch ("<Variant name=\"V\" prob=\"1\" beats=\"250\">" + tracks + "</Variant>",
+                                                    "name=\"P\" bars=\"16\" key=\"40\"")), errors);
+    ASSERT_FALSE (errors.error) << errors.messages.joinIntoString ("|");
+
+    const auto written = patterns.createXml();
+    const auto* variant = written->getChildElement (0)->getChildElement (0)->getChildElement (0)->getChildElement (0);
+    ASSERT_EQ (variant->getNumChildElements(), 3);
+    for (int t = 0; t < 3; ++t)
+    {
+        const auto text = variant->getChildElement (t)->getStringAttribute ("beats");
+        ASSERT_EQ (text.length(), stepTexts[t].length());
+        for (int i = 0; i < stepsPerTrack; ++i)
+            if (text.substring (i * 10, i * 10 + 10) != stepTexts[t].substring (i * 10, i * 10 + 10))
+            {
+                ADD_FAILURE() << "length " << t * stepsPerTrack + i << " written as " << text.substring (i * 10, i * 10 + 10);
+                break;
+            }
+    }
+}
+
+TEST (PatternFile, aMidiVariantKeepsItsQuantiseGrid)
+{
+    quorvane::test::TemporaryFolder folder;
+    auto source = midiVariant (6, 8, { { 0.5, 42, 1.0f, 0.25 } });
+    source.beats = 12;
+
+    // Through the pattern file's writer and reader, and through an export and import.
+    ErrorInfo errors;
+    auto reread = readDocument (document (branch (writtenVariant (source))), errors);
+    ASSERT_FALSE (errors.error) << errors.messages.joinIntoString ("|");
+    EXPECT_EQ (firstVariant (reread).beats, 12);
+
+    const auto file = folder.child ("variant.pxc");
+    ASSERT_TRUE (PatternExchangeFile::exportVariant (source, file));
+    auto target = part (40, {});
+    ASSERT_TRUE (PatternExchangeFile::importVariant (file, target, errors));
+    EXPECT_EQ (target.variants.at (0).beats, 12);
+
+    // A file without the attribute reads the metre's quarter notes as before.
+    auto withoutBeats = readDocument (document (branch ("<Variant midi=\"true\" sigNum=\"6\" sigDenum=\"8\"/>")), errors);
+    EXPECT_EQ (firstVariant (withoutBeats).beats, 3);
+}
+
+TEST (PatternFile, variantWeightsAreBoundedSoTheyWriteAndReadBack)
+{
+    struct Case
+    {
+        juce::String prob, written;
+    };
+    const Case cases[] = {
+        { "0.25", "0.25" }, { "0.333", "0.33" }, { "-1", "-1.00" }, { "1000000", "1000000.00" },
+        { "1e308", "1000000.00" }, { "-1e308", "-1000000.00" }, { "1e99999", "1000000.00" }, { "nan", "0.00" },
+    };
+    for (auto& c : cases)
+    {
+        ErrorInfo errors;
+        auto patterns = readDocument (document (branch ("<Variant name=\"V\" prob=\"" + c.prob + "\" beats=\"1\"><Track id=\"1\" beats=\"----------\"/></Variant>")), errors);
+        ASSERT_FALSE (errors.error) << c.prob;
+        const auto written = PatternXml::toDocumentText (*patterns.createXml());
+        EXPECT_TRUE (written.contains ("prob=\"" + c.written + "\"")) << c.prob << ": " << written;
+        EXPECT_EQ (PatternXml::toDocumentText (*readDocument (written, errors).createXml()), written) << c.prob;
+    }
 }
 
 TEST (PatternFile, trackEditing)
@@ -324,6 +407,36 @@ TEST (PatternFileSave, aFailedWriteKeepsThePreviousFileAndTheChanges)
     EXPECT_EQ (saved.backup.loadFileAsString(), "previous");
 }
 
+TEST (PatternFileSave, aBackupThatCannotBeWrittenFailsTheSaveAndKeepsBothFiles)
+{
+    // The previous file is larger than the new text; room for the new text but not for its copy.
+    for (bool withOlderBackup : { false, true })
+    {
+        SavedTree saved;
+        const auto previous = juce::String::repeatedString ("previous ", 1000);
+        saved.file.replaceWithText (previous);
+        if (withOlderBackup)
+            saved.backup.replaceWithText ("older backup");
+        const auto newSize = PatternXml::toDocumentText (*saved.patterns.createXml()).getNumBytesAsUTF8();
+        ASSERT_LT (newSize, 4096u);
+        {
+            FileSizeLimit limit (4096);
+            EXPECT_FALSE (saved.patterns.save()) << withOlderBackup;
+        }
+        EXPECT_TRUE (saved.file.loadFileAsString() == previous) << withOlderBackup;
+        EXPECT_EQ (saved.backup.exists(), withOlderBackup);
+        if (withOlderBackup)
+        {
+            EXPECT_EQ (saved.backup.loadFileAsString(), "older backup");
+        }
+        EXPECT_TRUE (saved.patterns.needsSaving());
+        EXPECT_EQ (saved.folder.get().getNumberOfChildFiles (juce::File::findFiles, "*"), withOlderBackup ? 2 : 1);
+
+        ASSERT_TRUE (saved.patterns.save());
+        EXPECT_TRUE (saved.backup.loadFileAsString() == previous);
+    }
+}
+
 TEST (PatternFileSave, aTreeWithoutAPathIsNeverSaved)
 {
     PatternsDefinition patterns;
@@ -425,4 +538,140 @@ TEST (PatternXmlParse, processingInstructionsInsideTheDocumentAreRefused)
     EXPECT_EQ (PatternXml::parse ("<Patterns><?x?>text</Patterns>"), nullptr);
     EXPECT_EQ (PatternXml::parse ("<Patterns><Genre a=\"1\" b<?x?>=\"2\">text</Genre></Patterns>"), nullptr);
     EXPECT_NE (PatternXml::parse ("<?xml version=\"1.0\"?>\r\n<Patterns><Genre/></Patterns>"), nullptr);
+}
+
+namespace
+{
+// Every value of a branch, doubles with all their digits, one node per line. Of a track only the
+// steps of the variant's grid count: steps beyond it are neither played nor written.
+juce::String describe (const PatternVariantDefinition& v)
+{
+    auto number = [] (double value) { return juce::String (value, 17); };
+    juce::String text;
+    text << "Variant " << v.name << " midi " << (int) v.midi << " beats " << v.beats << " bars " << v.bars << " prob " << number (v.prob)
+         << " sig " << v.sigNum << "/" << v.sigDenum << "\n";
+    for (auto& track : v.tracks)
+    {
+        text << " Track " << track.id << " " << track.beats << "x" << track.bars << ":";
+        for (int i = 0; i < v.bars * track.beats; ++i)
+            if (const auto* step = track.stepAt (i))
+                text << " " << step->note << "/" << number (step->velocity) << "/" << number (step->length);
+        text << "\n";
+    }
+    for (auto& event : v.events)
+        text << " Event " << number (event.ppq) << " " << event.note << " " << number (event.velocity) << " " << number (event.length) << "\n";
+    return text;
+}
+
+juce::String describe (const PatternPartDefinition& p)
+{
+    juce::String text;
+    text << "Part " << p.name << " bars " << p.bars << " key " << p.key << "\n";
+    for (auto& v : p.variants)
+        text << describe (v);
+    return text;
+}
+
+juce::String describe (const PatternStyleDefinition& s)
+{
+    juce::String text;
+    text << "Style " << s.name << " key " << s.key << "\n";
+    for (auto& p : s.parts)
+        text << describe (p);
+    return text;
+}
+
+juce::String describe (const PatternGenreDefinition& g)
+{
+    juce::String text;
+    text << "Genre " << g.name << " key " << g.key << " fromMan " << (int) g.fromMan << "\n";
+    for (auto& s : g.styles)
+        text << describe (s);
+    return text;
+}
+
+juce::String describe (const PatternsDefinition& patterns)
+{
+    juce::String text;
+    text << "Patterns " << patterns.key << " " << patterns.stopKey << " " << patterns.muteKey << " " << patterns.version << "\n";
+    for (auto& g : patterns.genres)
+        text << describe (g);
+    return text;
+}
+
+// Reads a pattern file, saves it and reads it again; the two readings as text.
+std::pair<juce::String, juce::String> readSaveRead (const juce::File& source, const quorvane::test::TemporaryFolder& folder)
+{
+    const auto file = folder.child ("round trip.ptn");
+    source.copyFileTo (file);
+    PatternsDefinition first;
+    first.filePath = file.getFullPathName();
+    ErrorInfo errors;
+    first.readFile (errors);
+    EXPECT_FALSE (errors.error) << errors.messages.joinIntoString ("|");
+    first.modified = true;
+    EXPECT_TRUE (first.save());
+
+    PatternsDefinition second;
+    second.filePath = file.getFullPathName();
+    second.readFile (errors);
+    EXPECT_FALSE (errors.error) << errors.messages.joinIntoString ("|");
+    return { describe (first), describe (second) };
+}
+
+// Imports an export file, exports the branch and imports it again; the two imports as text.
+template <typename Target, typename Import, typename Export>
+std::pair<juce::String, juce::String> importExportImport (const juce::File& source, const quorvane::test::TemporaryFolder& folder,
+                                                          Import import, Export exportBranch)
+{
+    ErrorInfo errors;
+    Target first, second;
+    EXPECT_TRUE (import (source, first, errors)) << errors.messages.joinIntoString ("|");
+    const auto file = folder.child ("round trip.pxc");
+    EXPECT_TRUE (exportBranch (first, file));
+    EXPECT_TRUE (import (file, second, errors)) << errors.messages.joinIntoString ("|");
+    return { describe (first), describe (second) };
+}
+} // namespace
+
+// Every pattern file and export file the project holds reads the same after a save or an export.
+TEST (PatternFileRoundTrip, everyHeldPatternFileReadsBackItsValues)
+{
+    quorvane::test::TemporaryFolder folder;
+    const juce::File corpus (QUORVANE_SOURCE_DIR "/fuzz/corpus/PatternFileFuzzer");
+    const auto demoFile = folder.child ("Demo Drums.ptn");
+    ErrorInfo errors;
+    ASSERT_TRUE (DemoDrums::writePatternFile (demoFile, errors));
+
+    std::vector<juce::File> patternFiles { demoFile };
+    for (auto& file : corpus.findChildFiles (juce::File::findFiles, false, "*.ptn"))
+        patternFiles.push_back (file);
+    ASSERT_GE (patternFiles.size(), 2u);
+    for (auto& file : patternFiles)
+    {
+        const auto [first, second] = readSaveRead (file, folder);
+        EXPECT_EQ (first, second) << file.getFileName();
+    }
+
+    const auto exportFiles = corpus.findChildFiles (juce::File::findFiles, false, "*.pxc");
+    ASSERT_FALSE (exportFiles.isEmpty());
+    for (auto& file : exportFiles)
+    {
+        const auto type = PatternXml::parse (file.loadFileAsString())->getStringAttribute ("Type");
+        std::pair<juce::String, juce::String> readings;
+        if (type == "Genre")
+            readings = importExportImport<PatternsDefinition> (file, folder, PatternExchangeFile::importGenre,
+                                                               [] (const PatternsDefinition& root, const juce::File& f) { return PatternExchangeFile::exportGenre (root.genres.at (0), f); });
+        else if (type == "Style")
+            readings = importExportImport<PatternGenreDefinition> (file, folder, PatternExchangeFile::importStyle,
+                                                                   [] (const PatternGenreDefinition& g, const juce::File& f) { return PatternExchangeFile::exportStyle (g.styles.at (0), f); });
+        else if (type == "Part")
+            readings = importExportImport<PatternStyleDefinition> (file, folder, PatternExchangeFile::importPart,
+                                                                   [] (const PatternStyleDefinition& s, const juce::File& f) { return PatternExchangeFile::exportPart (s.parts.at (0), f); });
+        else
+            readings = importExportImport<PatternPartDefinition> (file, folder, PatternExchangeFile::importVariant,
+                                                                  [] (const PatternPartDefinition& p, const juce::File& f) { return PatternExchangeFile::exportVariant (p.variants.at (0), f); });
+        EXPECT_FALSE (readings.first.isEmpty()) << file.getFileName();
+        EXPECT_EQ (readings.first, readings.second) << file.getFileName();
+    }
 }

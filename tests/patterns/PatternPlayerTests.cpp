@@ -1,5 +1,7 @@
 #include "PlayerHarness.h"
 
+#include "patterns/MidiSequenceFactories.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -39,19 +41,17 @@ TEST (PatternPlayer, stepsFallOnTheHostBeatFromTheKeyPress)
     }
 }
 
-TEST (PatternPlayer, cyclesFollowTheHostMetre)
+TEST (PatternPlayer, cyclesLastExactlyTheHostBars)
 {
     struct Case
     {
         int numerator, denominator, bars;
-        juce::int64 cycleQuarters;
+        double cycleQuarters;
     };
     const Case cases[] = {
-        { 4, 4, 1, 4 },
-        { 6, 8, 2, 6 },  // 6/8 counts three quarters per bar
-        { 7, 8, 1, 3 },
-        { 3, 4, 2, 6 },
-        { 1, 8, 1, 1 },  // under a quarter per bar: a cycle still lasts one quarter
+        { 4, 4, 1, 4.0 }, { 6, 8, 2, 6.0 }, { 3, 4, 2, 6.0 },
+        // Bars that are not a whole number of quarters keep their true length.
+        { 7, 8, 1, 3.5 }, { 5, 8, 2, 5.0 }, { 9, 8, 1, 4.5 }, { 1, 8, 1, 0.5 },
     };
     for (auto& c : cases)
     {
@@ -59,8 +59,10 @@ TEST (PatternPlayer, cyclesFollowTheHostMetre)
         h.numerator = c.numerator;
         h.denominator = c.denominator;
         h.pressWithPatternKey ({ genreKey, partKey });
-        h.runUntil (3 * c.cycleQuarters * samplesPerQuarter - samplesPerQuarter / 2);
-        EXPECT_EQ (h.noteOnSamples (50), spaced (0, c.cycleQuarters * samplesPerQuarter, 3)) << c.numerator << "/" << c.denominator;
+        const auto cycleSamples = (juce::int64) (c.cycleQuarters * samplesPerQuarter);
+        const int cycles = 64 / c.bars;  // 64 bars
+        h.runUntil (cycles * cycleSamples - cycleSamples / 2);
+        EXPECT_EQ (h.noteOnSamples (50), spaced (0, cycleSamples, cycles)) << c.numerator << "/" << c.denominator;
     }
 }
 
@@ -84,6 +86,34 @@ TEST (PatternPlayer, aThreeFourMidiVariantIsStretchedInFourFour)
     EXPECT_EQ (h.noteOffSamples (50).at (0), 3 * samplesPerQuarter);
 }
 
+// A MIDI variant is stretched by the true ratio of the bars, and alike when played and when dragged out.
+TEST (PatternPlayer, aMidiVariantIsStretchedAsItsClipIs)
+{
+    struct Case
+    {
+        int sigNum, sigDenum, hostNumerator, hostDenominator;
+        double expectedQuarter;  // where the event at quarter 1.5 of the variant lands
+    };
+    const Case cases[] = { { 3, 4, 7, 8, 1.75 }, { 4, 4, 5, 8, 0.9375 }, { 7, 8, 4, 4, 12.0 / 7.0 }, { 6, 8, 6, 8, 1.5 } };
+    for (auto& c : cases)
+    {
+        const auto variant = midiVariant (c.sigNum, c.sigDenum, { { 1.5, 50, 1.0f, 0.25 } });
+        PlayerHarness h (tree ({ part (partKey, { variant }) }));
+        h.numerator = c.hostNumerator;
+        h.denominator = c.hostDenominator;
+        h.pressWithPatternKey ({ genreKey, partKey });
+        h.runUntil (2 * samplesPerQuarter);
+        ASSERT_EQ (h.noteOnSamples (50).size(), 1u) << c.sigNum << "/" << c.sigDenum;
+        EXPECT_EQ (h.noteOnSamples (50)[0], (juce::int64) (c.expectedQuarter * samplesPerQuarter)) << c.sigNum << "/" << c.sigDenum;
+
+        constexpr int ticks = 240;
+        VariantMidiSequenceFactory clip (variant, c.hostNumerator, c.hostDenominator);
+        const auto sequence = clip.createMidiSequence (ticks);
+        ASSERT_GT (sequence.getNumEvents(), 0);
+        EXPECT_NEAR (sequence.getEventPointer (0)->message.getTimeStamp(), c.expectedQuarter * ticks, 1e-9);
+    }
+}
+
 TEST (PatternPlayer, humanisingShiftsEachNoteWithinTheDeviation)
 {
     auto variant = stepVariant (16, 1, std::vector<PatternBeatDefinition> (16, step (50, 1.0f, 2.0)));
@@ -94,14 +124,16 @@ TEST (PatternPlayer, humanisingShiftsEachNoteWithinTheDeviation)
         // Amount 1: a fresh shift for every sounding note, between 0 and the deviation.
         PatternPlayerPlayBuffers buffers;
         buffers.reserve (16);
+        buffers.earliestPpq = -1.0;  // nothing holds the first note back
         buffers.fillQuarterNoteMidiQueue (&variant, 4, 4, 0, 0, deviation, 1.0);
         ASSERT_EQ (buffers.noteOnQueue.size(), 16);
         std::set<double> shifts;
-        for (int i = 0; i < 16; ++i)
+        for (int i = 0; i < 16; ++i, buffers.noteOnQueue.popFront())
         {
-            const double shift = buffers.noteOnQueue[i].getTimeStamp() - i * stepLength;
+            const auto& note = buffers.noteOnQueue.front();
+            const double shift = note.onPpq - i * stepLength;
             EXPECT_TRUE (deviation > 0 ? (shift >= 0 && shift < deviation) : (shift <= 0 && shift > deviation)) << shift;
-            EXPECT_NEAR (buffers.noteOffQueue[i].getTimeStamp() - (i + 2) * stepLength, shift, 1e-12);
+            EXPECT_NEAR (note.offPpq - (i + 2) * stepLength, shift, 1e-12);
             shifts.insert (shift);
         }
         EXPECT_GT (shifts.size(), 8u);
@@ -113,8 +145,8 @@ TEST (PatternPlayer, humanisingShiftsEachNoteWithinTheDeviation)
     exact.humanizeGate.setSeed (1);
     exact.humanizeAmount.setSeed (2);
     exact.fillQuarterNoteMidiQueue (&variant, 4, 4, 0, 0, 0.5, 0.0);
-    for (int i = 0; i < 16; ++i)
-        EXPECT_EQ (exact.noteOnQueue[i].getTimeStamp(), i * stepLength);
+    for (int i = 0; i < 16; ++i, exact.noteOnQueue.popFront())
+        EXPECT_EQ (exact.noteOnQueue.front().onPpq, i * stepLength);
 }
 
 TEST (PatternPlayer, partKeysStopAndRestart)
@@ -148,9 +180,9 @@ TEST (PatternPlayer, partKeysStopAndRestart)
     EXPECT_EQ (h.player.genre.load(), nullptr);
 }
 
-TEST (PatternPlayer, noteOffsComeFirstAndInQueueOrder)
+TEST (PatternPlayer, noteOffsComeFirstAndEachAtItsOwnTime)
 {
-    // Step 0: note 50 for four steps, then note 51 for one step; step 1 retriggers 50 at once.
+    // Step 0: note 50 for one step; step 1 retriggers 50 for three steps; step 2: note 51 for one step.
     auto variant = stepVariant (4, 1, { step (50, 1.0f, 1.0), step (50, 1.0f, 3.0), step (51, 1.0f, 1.0) });
     PlayerHarness h (tree ({ part (partKey, { variant }) }));
     h.pressWithPatternKey ({ genreKey, partKey });
@@ -162,18 +194,76 @@ TEST (PatternPlayer, noteOffsComeFirstAndInQueueOrder)
             atOne.push_back ((p.message.isNoteOn() ? "on " : "off ") + juce::String (p.message.getNoteNumber()));
     EXPECT_EQ (atOne, (std::vector<juce::String> { "off 50", "on 50" }));
 
-    // 51's note-off is due at quarter 3 but waits behind 50's, due at quarter 4.
-    EXPECT_EQ (h.noteOffSamples (51), std::vector<juce::int64> { 4 * samplesPerQuarter });
+    // 51 ends at quarter 3 although the longer note queued before it ends only at quarter 4.
+    EXPECT_EQ (h.noteOffSamples (51), std::vector<juce::int64> { 3 * samplesPerQuarter });
 }
 
-TEST (PatternPlayer, anEventStoredOutOfOrderIsDroppedAsLate)
+TEST (PatternPlayer, aNoteOffNeverEndsALaterNoteOfItsKey)
+{
+    // A long note first, then two short hits of one key: the first hit's note-off is due before the
+    // second hit starts and must not wait for the long note's.
+    auto variant = stepVariant (4, 1, { step (50, 1.0f, 4.0), step (42, 1.0f, 0.5), step (42, 1.0f, 0.5) });
+    PlayerHarness h (tree ({ part (partKey, { variant }) }));
+    h.pressWithPatternKey ({ genreKey, partKey });
+    h.runUntil (4 * samplesPerQuarter - 1);
+    EXPECT_EQ (h.noteOffSamples (42), (std::vector<juce::int64> { 3 * samplesPerQuarter / 2, 5 * samplesPerQuarter / 2 }));
+}
+
+// Notes leave the queue in time order, whatever order the variant stores them in.
+TEST (PatternPlayer, anEventStoredOutOfOrderPlaysAtItsTime)
 {
     PlayerHarness h (tree ({ part (partKey, { midiVariant (4, 4, { { 1.0, 50, 1.0f, 0.5 }, { 0.5, 51, 1.0f, 0.25 }, { 2.0, 52, 1.0f, 0.5 } }) }) }));
     h.pressWithPatternKey ({ genreKey, partKey });
     h.runUntil (4 * samplesPerQuarter);
-    EXPECT_EQ (h.noteOnSamples (50).size(), 1u);
-    EXPECT_EQ (h.noteOnSamples (51).size(), 0u);
-    EXPECT_EQ (h.noteOnSamples (52).size(), 1u);
+    EXPECT_EQ (h.noteOnSamples (50), std::vector<juce::int64> { samplesPerQuarter });
+    EXPECT_EQ (h.noteOnSamples (51), std::vector<juce::int64> { samplesPerQuarter / 2 });
+    EXPECT_EQ (h.noteOffSamples (51), std::vector<juce::int64> { 3 * samplesPerQuarter / 4 });
+    EXPECT_EQ (h.noteOnSamples (52), std::vector<juce::int64> { 2 * samplesPerQuarter });
+}
+
+TEST (PatternPlayer, notesPulledAheadOfTheirCycleSoundAtTheirShiftedTime)
+{
+    // Every note draws a fresh shift towards earlier, so each cycle's first note lies before the
+    // cycle start; the very first one, before the key press, sounds at the key press.
+    constexpr int cycles = 50;
+    for (int blockSize : { 64, 512, 4096 })
+        for (float deviation : { -0.05f, -0.2f, -0.5f })
+        {
+            PlayerHarness h (tree ({ part (partKey, { stepVariant (4, 1, { step (50, 1.0f, 0.5), {}, step (52, 1.0f, 0.5) }) }) }));
+            h.blockSize = blockSize;
+            h.humanise (1.0f, deviation);
+            h.player.buffers.humanizeAmount.setSeed (blockSize);
+            h.pressWithPatternKey ({ genreKey, partKey });
+            h.runUntil (cycles * 4 * samplesPerQuarter - samplesPerQuarter);
+
+            // The shifts the player draws, one per note in queuing order.
+            juce::Random amount (blockSize);
+            std::vector<juce::int64> expected50, expected52;
+            for (int c = 0; c < cycles; ++c)
+            {
+                const double shift50 = amount.nextFloat() * plainValue (h.humanDeviation);
+                const double shift52 = amount.nextFloat() * plainValue (h.humanDeviation);
+                expected50.push_back ((juce::int64) std::floor (std::max (0.0, c * 4 + shift50) * samplesPerQuarter));
+                expected52.push_back ((juce::int64) std::floor ((c * 4 + 2 + shift52) * samplesPerQuarter));
+            }
+            for (auto [note, expected] : { std::pair (50, expected50), std::pair (52, expected52) })
+            {
+                const auto played = h.noteOnSamples (note);
+                ASSERT_EQ (played.size(), expected.size()) << blockSize << " " << deviation << " note " << note;
+                for (size_t i = 0; i < played.size(); ++i)
+                    EXPECT_NEAR ((double) played[i], (double) expected[i], 1.0) << blockSize << " " << deviation << " cycle " << i;
+            }
+        }
+}
+
+TEST (PatternPlayer, theKeyPressStartsThePatternWhateverFollowsInTheBlock)
+{
+    // Releasing the pattern key later in the same block is consumed too, but the start stays put.
+    PlayerHarness h (tree ({ part (partKey, { stepVariant (4, 1, { step (50) }) }) }));
+    h.block ({ { 0, PlayerHarness::on (46) }, { 0, PlayerHarness::on (genreKey) }, { 0, PlayerHarness::on (partKey) },
+               { 10, PlayerHarness::off (46) } });
+    h.runUntil (2 * samplesPerQuarter);
+    EXPECT_EQ (h.noteOnSamples (50), std::vector<juce::int64> { 0 });
 }
 
 TEST (PatternPlayer, muteSilencesAndPassesSelectionKeysOn)

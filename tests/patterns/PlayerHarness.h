@@ -3,6 +3,7 @@
 #include "PatternTestTrees.h"
 
 #include "patterns/PatternPlayData.h"
+#include "processor/PluginParameters.h"
 
 #include <memory>
 #include <vector>
@@ -24,10 +25,18 @@ struct PlayerHarness
         juce::MidiMessage message;
     };
 
-    explicit PlayerHarness (PatternsDefinition tree) : patterns (std::move (tree)) {}
+    explicit PlayerHarness (PatternsDefinition tree) : patterns (std::move (tree))
+    {
+        parameters.humanAmount = &humanAmount;
+        parameters.humanDeviationPpq = &humanDeviation;
+    }
 
+    // The two humanising parameters, as the processor creates them; both start at 0.
+    juce::AudioParameterFloat humanAmount { "humanAmount", "HumanAmount", 0.0f, 1.0f, 0.0f };
+    juce::AudioParameterFloat humanDeviation { "humanDeviationPpq", "HumanDeviationPpq", -0.5f, 0.5f, 0.0f };
+    PluginParameters parameters;
     PatternsDefinition patterns;
-    PatternPlayData player { &patterns, nullptr, nullptr };
+    PatternPlayData player { &patterns, &parameters, nullptr };
     double sampleRate = 48000.0;
     double bpm = 120.0;
     int blockSize = 512;
@@ -72,6 +81,12 @@ struct PlayerHarness
         for (int key : keys)
             input.push_back ({ sample, on (key) });
         block (input);
+    }
+
+    void humanise (float amount, float deviation)
+    {
+        humanAmount = amount;
+        humanDeviation = deviation;
     }
 
     std::vector<juce::int64> noteOnSamples (int note) const
