@@ -18,6 +18,8 @@ constexpr int maxSignatureValue = 64;
 // Variant weights are compared with a draw in [0, 1); any weight beyond this bound acts alike, and the
 // bound keeps the weight's written text short enough to read back as the same value.
 constexpr double maxVariantWeight = 1.0e6;
+// Event times and lengths, in quarter notes, beyond any variant's span (16 bars of 64/1 are 4096).
+constexpr double maxEventQuarters = 1.0e6;
 constexpr int referenceLength = 10;
 constexpr const char* silentReference = "----------";
 
@@ -36,6 +38,13 @@ juce::String stepReference (const PatternBeatDefinition* step)
     const double hundredths = std::round (step->length * 100.0);
     const int length = (int) juce::jlimit (0.0, 9999.0, std::isfinite (hundredths) ? hundredths : 0.0);
     return digits (note, 3) + digits (velocity, 3) + digits (length, 4);
+}
+
+// True for a time or length of a MIDI variant's event that a variant can hold: finite, and within
+// maxEventQuarters either way.
+bool isEventTime (double quarters)
+{
+    return std::isfinite (quarters) && std::abs (quarters) <= maxEventQuarters;
 }
 
 // A weight that is not a number counts as none; the others are kept within maxVariantWeight.
@@ -189,9 +198,10 @@ void PatternVariantDefinition::readEvents (const juce::XmlElement* element)
         event.note = XmlReading::parseInt (fields[1]);
         event.velocity = (float) XmlReading::parseDouble (fields[2]);
         event.length = XmlReading::parseDouble (fields[3]);
-        // Values that are not finite would stall the player's clock; such entries are skipped like
-        // any other malformed entry.
-        if (! std::isfinite (event.ppq) || ! std::isfinite (event.velocity) || ! std::isfinite (event.length))
+        // Values that are not finite would stall the player's clock, and times far beyond any bar
+        // would not even be written back as the same number; such entries are skipped like any
+        // other malformed entry.
+        if (! isEventTime (event.ppq) || ! std::isfinite (event.velocity) || ! isEventTime (event.length))
             continue;
         events.push_back (event);
     }

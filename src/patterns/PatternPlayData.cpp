@@ -31,7 +31,7 @@ private:
 
 namespace
 {
-// A generous bound on cycles queued in one block; each moves the clock on by at least a quarter note.
+// A generous bound on cycles queued in one block; each moves the clock on by at least the shortest bar.
 constexpr int maxRefillsPerBlock = 64;
 // Sample positions are truncated; this much is added first so that a time the clock's running sum
 // misses by a rounding error still lands on its sample.

@@ -145,7 +145,7 @@ private:
     bool treeAvailable = false;
     PatternBlockTempo blockTempo;
     int flushAtSample = -1;
-    double endingAtPpq = -1.0;  // pattern time at which the pattern ends; -1 while cycles follow
+    double endingAtPpq = -1.0;  // when nothing more could be queued: where the pattern ends, on the queues' clock
     std::atomic<bool> conversionPending { false };
     std::atomic<PatternVariantDefinition*> conversionTarget { nullptr };
     PatternNotifier notifier;

@@ -165,13 +165,13 @@ TEST (PatternFile, midiVariantsAndProbabilityDefaults)
 {
     ErrorInfo errors;
     auto patterns = readDocument (document (branch (
-        "<Variant midi=\"true\" name=\"M\" sigNum=\"6\" sigDenum=\"8\"><Events>0.000,36,0.500,0.250;1.0,38,1.0;2.5,40,0.25,1e999;3,42,1,0.5;</Events></Variant>")), errors);
+        "<Variant midi=\"true\" name=\"M\" sigNum=\"6\" sigDenum=\"8\"><Events>0.000,36,0.500,0.250;1.0,38,1.0;2.5,40,0.25,1e999;1e300,41,1,1;3,42,1,0.5;0,43,1,-1e300</Events></Variant>")), errors);
     ASSERT_FALSE (errors.error) << errors.messages.joinIntoString ("|");
     const auto& variant = firstVariant (patterns);
     EXPECT_TRUE (variant.midi);
     EXPECT_EQ (variant.beats, 3);
     EXPECT_DOUBLE_EQ (variant.prob, -1.0);
-    // The three-field entry and the one with an infinite length are skipped.
+    // The three-field entry and those with an infinite or absurdly large time are skipped.
     ASSERT_EQ (variant.events.size(), 2u);
     EXPECT_EQ (variant.events[0].note, 36);
     EXPECT_FLOAT_EQ (variant.events[0].velocity, 0.5f);
