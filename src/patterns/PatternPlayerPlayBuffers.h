@@ -45,10 +45,10 @@ public:
     double startPpq = 0.0;
     PatternNoteQueue noteOnQueue { PatternNoteQueue::Due::atStart };
     PatternNoteQueue noteOffQueue { PatternNoteQueue::Due::atEnd };
-    double nextStartPpq = 0.0;    // -1 when nothing more can be queued
-    double earliestPpq = 0.0;     // no note is queued to start before this time
-    double lastNoteOnPpq = 0.0;   // the latest start queued since the queues were cleared
-    int droppedNotes = 0;         // notes left out because the queues were full
+    double nextStartPpq = 0.0;   // -1 when nothing more can be queued
+    double earliestPpq = 0.0;    // no note is queued to start before this time
+    double lastNoteOnPpq = 0.0;  // the latest start queued since the queues were cleared
+    int droppedNotes = 0;        // notes left out because the queues were full
 
 private:
     void queueNote (int note, float velocity, double onPpq, double offPpq, bool withNoteOff);
