@@ -25,6 +25,18 @@ int codeOf (const juce::String& word, std::initializer_list<const char*> words)
     return -1;
 }
 
+// A gain in decibels, bounded so that no document can make the engine's gains overflow.
+float gainDbAttribute (const juce::XmlElement& element)
+{
+    return juce::jlimit (PatchBankConfigurator::minGainDb, PatchBankConfigurator::maxGainDb,
+                         floatAttribute (element, "gainDb", 0.0f));
+}
+
+int32_t boundedCenterNote (int32_t key)
+{
+    return juce::jlimit (PatchBankConfigurator::minCenterNote, PatchBankConfigurator::maxCenterNote, key);
+}
+
 int32_t roundRobinCode (const juce::String& word)
 {
     return std::max (0, codeOf (word, { "OFF", "CYCLE", "RANDOM" }));
@@ -154,7 +166,7 @@ VelocityLayerDefinition readSoundElement (const juce::XmlElement& element, int c
         layer.xFadeVelocityTo = toFloat (std::min (1.0, (j + 2) * split.width + split.offset));
     }
 
-    layer.gainDb = floatAttribute (element, "gainDb", 0.0f);
+    layer.gainDb = gainDbAttribute (element);
 
     const auto roundRobinType = textAttribute (element, "roundRobinType", "OFF");
     const auto code = codeOf (roundRobinType, { "OFF", "CYCLE", "RANDOM" });
@@ -183,7 +195,7 @@ VelocityLayerDefinition readSoundElement (const juce::XmlElement& element, int c
 // Sets the per-use fields of a sound copy from a "Sound" element of a stroke or a patch.
 void applySoundUse (SoundDefinition& use, const juce::XmlElement& element, bool oneShotByDefault)
 {
-    use.gainDb = floatAttribute (element, "gainDb", 0.0f);
+    use.gainDb = gainDbAttribute (element);
     use.tuneSt = intAttribute (element, "tuneSt", 0);
     use.tuneCt = floatAttribute (element, "tuneCt", 0.0f);
     use.pan = floatAttribute (element, "pan", 0.0f);
@@ -239,7 +251,7 @@ void readStroke (const juce::XmlElement& stroke, SoundGroup& group, const PatchB
         SoundDefinition use = definition->second;
         use.noteRangeFrom = rangeFrom;
         use.noteRangeTo = rangeTo;
-        use.centerNote = centerNote;
+        use.centerNote = boundedCenterNote (centerNote);
         applySoundUse (use, *child, true);
         variation->addVariationSound (use);
     }
@@ -263,7 +275,7 @@ void readSetup (const juce::XmlElement& setup, PatchDefinition& patch, ErrorInfo
     if (numVoices > PatchBankConfigurator::maxVoices)
         errors.add (1632658412, "<Setup> numVoices is above the engine's limit of " + juce::String (PatchBankConfigurator::maxVoices) + ": " + juce::String (numVoices));
     patch.numVoices = juce::jlimit (0, PatchBankConfigurator::maxVoices, numVoices);
-    patch.gainDb = floatAttribute (setup, "gainDb", 0.0f);
+    patch.gainDb = gainDbAttribute (setup);
     patch.pan = floatAttribute (setup, "pan", 0.0f);
     patch.tuneSt = intAttribute (setup, "tuneSt", 0);
     patch.tune = floatAttribute (setup, "tune", 0.0f);
@@ -282,7 +294,7 @@ void readLayers (const juce::XmlElement& layers, PatchDefinition& patch, ErrorIn
         }
         const auto nr = intAttribute (*child, "nr", 0);
         if (nr >= 0 && nr < static_cast<int> (patch.layerGainsDb.size()))
-            patch.layerGainsDb[(size_t) nr] = floatAttribute (*child, "gainDb", 0.0f);
+            patch.layerGainsDb[(size_t) nr] = gainDbAttribute (*child);
     }
 }
 
@@ -384,7 +396,7 @@ KeyGroupDefinition readKeyGroup (const juce::XmlElement& element, int32_t displa
     KeyGroupDefinition group;
     group.name = byteString (textAttribute (element, "name"));
     group.mono = boolAttribute (element, "mono", false);
-    group.gainDb = floatAttribute (element, "gainDb", 0.0f);
+    group.gainDb = gainDbAttribute (element);
     group.pan = floatAttribute (element, "pan", 0.0f);
     group.tuneCt = floatAttribute (element, "tuneCt", 0.0f);
     group.bevel = floatAttribute (element, "bevel", 0.0f);
@@ -460,7 +472,7 @@ void readPatchSounds (const juce::XmlElement& patchElement, int32_t displacement
 
         SoundDefinition use = definition->second;
         const auto centerNote = intAttribute (*child, "centerNote", -1);
-        use.centerNote = addSaturated (centerNote, displacement);
+        use.centerNote = boundedCenterNote (addSaturated (centerNote, displacement));
         use.noteRangeFrom = addSaturated (intAttribute (*child, "noteRangeFrom", centerNote), displacement);
         use.noteRangeTo = addSaturated (intAttribute (*child, "noteRangeTo", centerNote), displacement);
         applySoundUse (use, *child, false);

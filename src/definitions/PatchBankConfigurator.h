@@ -52,4 +52,14 @@ public:
     static constexpr int maxStreamBuffers = 512;
     static constexpr int maxStreamFrames = 1 << 17;
     static constexpr int maxPreloadFrames = 1 << 24;
+
+    // Gains in decibels are read into this range: -100 dB and below is silence, and +24 dB is the most
+    // the gain parameters give, so the product of all gains stays a finite float.
+    static constexpr float minGainDb = -100.0f;
+    static constexpr float maxGainDb = 24.0f;
+
+    // A sound's centre key is read into this range: the MIDI keys widened by a full displacement either
+    // way, so that the voice's pitch arithmetic never leaves the integers.
+    static constexpr int32_t minCenterNote = -128;
+    static constexpr int32_t maxCenterNote = 255;
 };

@@ -516,3 +516,41 @@ TEST (SetupDocument, LicenceLinesOnlyWhenLicenceComesFirst)
     EXPECT_EQ (result.bank.licenceText, "First bold\nSecond\n");
 }
 } // namespace
+
+// Every gain of a document reaches the engine multiplied together; out-of-range values (about 771 dB
+// overflowed the float product into infinities and NaNs) are held to the range the engine can carry, and
+// a centre key far outside the keyboard (which overflowed the voice's pitch arithmetic) to a key range.
+TEST (PatchDefinitions, GainsAndCentreKeysAreBoundedAtReading)
+{
+    using Reader = PatchBankConfigurator;
+    struct Case
+    {
+        std::string gain;
+        float gainDb;
+        std::string centre;
+        int32_t centerNote;
+    };
+    const Case cases[] = { { "771", Reader::maxGainDb, "2147483647", Reader::maxCenterNote },
+                           { "-1e30", Reader::minGainDb, "-2147483648", Reader::minCenterNote },
+                           { "1e999", Reader::maxGainDb, "300", Reader::maxCenterNote },
+                           { "-6", -6.0f, "-1", -1 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.gain + " dB, centre " + c.centre);
+        const auto gain = "gainDb=\"" + c.gain + "\"";
+        const auto result = readDocument ("<Instrument><Sounds><Sound name=\"s\" " + gain + "><SoundElement sample=\"s1\" "
+                                          + gain + "/></Sound></Sounds><Patches><Patch name=\"p\"><Setup " + gain
+                                          + "/><Layers><Layer nr=\"0\" " + gain + "/></Layers><KeyGroups><KeyGroup "
+                                          + gain + "/></KeyGroups><Sounds><Sound name=\"s\" centerNote=\"" + c.centre
+                                          + "\" " + gain + "/></Sounds></Patch></Patches></Instrument>");
+        ASSERT_FALSE (result.errors.error) << result.errors.messages.joinIntoString ("\n");
+        const auto& patch = result.bank.patches.at (0);
+        const auto& sound = result.bank.soundGroups.at (0).variations.at (0).sounds.at (0);
+        EXPECT_EQ (patch.gainDb, c.gainDb);
+        EXPECT_EQ (patch.layerGainsDb.at (0), c.gainDb);
+        EXPECT_EQ (patch.keyGroups.at (0).gainDb, c.gainDb);
+        EXPECT_EQ (sound.gainDb, c.gainDb);
+        EXPECT_EQ (sound.velocityLayers.at (0).gainDb, c.gainDb);
+        EXPECT_EQ (sound.centerNote, c.centerNote);
+    }
+}
