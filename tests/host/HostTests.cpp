@@ -132,6 +132,34 @@ TEST (LV2Host, rendersSixteenSilentOutputsWithoutAnInstrumentAtEveryBlockSize)
     }
 }
 
+// JUCE's LV2 wrapper allocates the size written in front of a stored state before decoding it; a
+// negative size, or one of 2^31 or more (which wraps to negative), threw std::bad_alloc out of the
+// host's restore call and killed the host. The plug-in refuses such a state and plays on.
+TEST (LV2Host, aStateWithAnImpossibleSizeIsRefusedAndTheHostPlaysOn)
+{
+    if (juce::String (QUORVANE_LV2RENDER).isEmpty())
+        GTEST_SKIP() << "LV2 host test skipped: " << QUORVANE_LV2RENDER_SKIP_REASON;
+
+    const quorvane::test::TemporaryFolder folder;
+    auto events = folder.child ("events.txt");
+    events.replaceWithText ("0.0 on 1 60 100\n0.5 off 1 60\n");
+    for (auto* text : { "-5.AAAA", "2147483648.AAAA", "4000000000.AAAA", "-2147483648.", "1000000.AAAA" })
+    {
+        SCOPED_TRACE (text);
+        auto state = folder.child ("damaged.ttl");
+        state.replaceWithText (juce::String ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                                             "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                                             "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n"
+                                             "<>\n\ta pset:Preset ;\n\tlv2:appliesTo <" QUORVANE_LV2_URI "> ;\n"
+                                             "\tstate:state [\n\t\t<" QUORVANE_LV2_URI ":StateString> \"")
+                               + text + "\"\n\t] .\n");
+        auto buffer = renderInHost (512, events, folder.child ("out.wav"), { "-l", state.getFullPathName() });
+        ASSERT_NE (buffer, nullptr);
+        EXPECT_EQ (buffer->getNumChannels(), 16);
+        EXPECT_EQ (buffer->getMagnitude (0, 0, buffer->getNumSamples()), 0.0f);
+    }
+}
+
 namespace
 {
 // A folder holding a copy of the bundle with the demo instruments beside it as the plug-in's own
