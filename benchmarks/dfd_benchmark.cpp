@@ -11,7 +11,8 @@
 //   WholePatch      loads the same sounds whole and reads the resident memory after loading and
 //                   while the 32 notes play (rendered as fast as possible for 5 s of audio).
 // Resident memory is reported as a whole and split into anonymous memory (what the program holds)
-// and file pages mapped from the bin (page cache the system can take back at any time).
+// and mapped file pages (the program's own binaries; streamed samples are read with plain reads, so
+// the bin's data stays in the page cache, outside the program).
 
 #include "../tests/bins/StreamingInstrument.h"
 

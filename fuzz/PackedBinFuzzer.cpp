@@ -1,5 +1,5 @@
 // libFuzzer target: arbitrary bytes as a packed bin, read the way an instrument load reads it, then
-// every sample that the bin declares decoded through both bin readers. Any crash, sanitizer report,
+// every sample that the bin declares decoded through the loading reader and the streaming reader. Any crash, sanitizer report,
 // hang or runaway allocation is a finding.
 
 #include "bins/BinAudioFormat.h"
@@ -31,17 +31,10 @@ void decodeSamples (SampleBin& bin)
             juce::AudioBuffer<float> target (juce::jmax (2, (int) reader->numChannels), frames);
             reader->read (&target, 0, frames, sample->getLengthInSamples() / 2, true, true);
         }
-        if (std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped { format.createMemoryMappedReader (bin.getBinFile()) })
+        if (auto streamReader = format.createStreamReader (bin.getBinFile()))
         {
-            if (mapped->mapEntireFile())
-            {
-                juce::AudioBuffer<float> target ((int) mapped->numChannels, frames);
-                mapped->read (&target, 0, frames, 0, true, true);
-                float frame[SampleBinSample::maxChannels];
-                mapped->getSample (sample->getLengthInSamples() - 1, frame);
-                juce::Range<float> levels[SampleBinSample::maxChannels];
-                mapped->readMaxLevels (0, frames, levels, (int) mapped->numChannels);
-            }
+            juce::AudioBuffer<float> target ((int) streamReader->numChannels, frames);
+            streamReader->read (&target, 0, frames, sample->getLengthInSamples() - frames / 2, true, true);
         }
     }
 }

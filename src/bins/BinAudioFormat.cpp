@@ -1,7 +1,6 @@
 #include "BinAudioFormat.h"
 
 #include "BinAudioFormatReader.h"
-#include "MemoryMappedBinReader.h"
 
 BinAudioFormat::BinAudioFormat (SampleBinSample* sampleToDescribe)
     : juce::AudioFormat ("BIN file", ".bin"), sample (sampleToDescribe)
@@ -32,20 +31,11 @@ juce::AudioFormatReader* BinAudioFormat::createReaderFor (juce::InputStream* bin
     return new BinAudioFormatReader (binStream, *sample);
 }
 
-juce::MemoryMappedAudioFormatReader* BinAudioFormat::createMemoryMappedReader (const juce::File& binFile)
+std::unique_ptr<BinStreamReader> BinAudioFormat::createStreamReader (const juce::File& binFile) const
 {
     if (sample == nullptr || ! isDecodable (*sample) || sample->getLengthInSamples() <= 0)
         return nullptr;
-    juce::FileInputStream probe (binFile);
-    if (! probe.openedOk())
-        return nullptr;
-    return new MemoryMappedBinReader (binFile, *sample);
-}
-
-juce::MemoryMappedAudioFormatReader* BinAudioFormat::createMemoryMappedReader (juce::FileInputStream* binStream)
-{
-    std::unique_ptr<juce::FileInputStream> owned (binStream);
-    return owned != nullptr ? createMemoryMappedReader (owned->getFile()) : nullptr;
+    return BinStreamReader::open (binFile, *sample);
 }
 
 juce::AudioFormatWriter* BinAudioFormat::createWriterFor (juce::OutputStream*, double, unsigned int, int,

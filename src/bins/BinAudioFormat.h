@@ -1,8 +1,11 @@
 #pragma once
 
+#include "BinStreamReader.h"
 #include "SampleBinSample.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
 
 // The audio format of one sample inside a packed bin: raw interleaved big-endian frames whose rate,
 // depth, length and position come from the SampleBinSample, since the bin stores no audio header.
@@ -23,10 +26,9 @@ public:
     // the sample's rate, channel count or bit depth cannot be decoded.
     juce::AudioFormatReader* createReaderFor (juce::InputStream* binStream, bool deleteStreamIfOpeningFails) override;
 
-    // Loading thread. A reader that maps the bin file; it maps nothing until the caller maps a range.
-    // Null when the file cannot be opened, the sample is empty or cannot be decoded.
-    juce::MemoryMappedAudioFormatReader* createMemoryMappedReader (const juce::File& binFile) override;
-    juce::MemoryMappedAudioFormatReader* createMemoryMappedReader (juce::FileInputStream* binStream) override;
+    // Loading thread. A reader with its own stream on the bin file, for streaming the sample. Null when
+    // the file cannot be opened, the sample is empty or cannot be decoded.
+    std::unique_ptr<BinStreamReader> createStreamReader (const juce::File& binFile) const;
 
     // The format cannot write: always null.
     juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,

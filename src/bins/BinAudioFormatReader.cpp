@@ -79,8 +79,8 @@ bool isPlainLayout (int* const* destChannels, int numDestChannels, int numSource
 }
 } // namespace
 
-BinAudioFormatReader::BinAudioFormatReader (juce::InputStream* stream, const SampleBinSample& sampleToRead)
-    : juce::AudioFormatReader (nullptr, "BIN file"), binStream (stream), sample (sampleToRead)
+BinAudioFormatReader::BinAudioFormatReader (juce::InputStream* stream, const SampleBinSample& sample, int blockBytes)
+    : juce::AudioFormatReader (nullptr, "BIN file"), binStream (stream), dataOffset (sample.getDataOffset())
 {
     sampleRate = sample.getSampleRate();
     bitsPerSample = (unsigned int) juce::jmax (0, sample.getBitsPerSample());
@@ -89,7 +89,7 @@ BinAudioFormatReader::BinAudioFormatReader (juce::InputStream* stream, const Sam
     usesFloatingPointData = sample.getBitsPerSample() == 32;
 
     bytesPerFrame = juce::jmax ((juce::int64) 1, sample.getBytesPerFrame());
-    framesPerBlock = (int) juce::jmax ((juce::int64) 1, readBlockBytes / bytesPerFrame);
+    framesPerBlock = (int) juce::jmax ((juce::int64) 1, blockBytes / bytesPerFrame);
     block.allocate ((size_t) (framesPerBlock * bytesPerFrame), false);
 }
 
@@ -130,7 +130,7 @@ bool BinAudioFormatReader::readSamples (int* const* destChannels, int numDestCha
     if (numSamples <= 0)
         return true;
 
-    const auto position = (juce::int64) sample.getDataOffset() + startSampleInFile * bytesPerFrame;
+    const auto position = dataOffset + startSampleInFile * bytesPerFrame;
     const bool positioned = binStream != nullptr && binStream->setPosition (position);
 
     while (numSamples > 0)
@@ -139,7 +139,10 @@ bool BinAudioFormatReader::readSamples (int* const* destChannels, int numDestCha
         const auto bytesWanted = (int) (frames * bytesPerFrame);
         const int bytesRead = positioned ? juce::jmax (0, binStream->read (block.get(), bytesWanted)) : 0;
         if (bytesRead < bytesWanted)
+        {
             juce::zeromem (block.get() + bytesRead, (size_t) (bytesWanted - bytesRead));
+            dataMissing.store (true, std::memory_order_relaxed);
+        }
 
         convertFrames ((int) bitsPerSample, block.get(), (int) numChannels, destChannels, numDestChannels,
                        startOffsetInDestBuffer, frames);

@@ -1,7 +1,6 @@
 #include "DFDSampleLoader.h"
 
 #include "DFD.h"
-#include "MemoryMappedBinReader.h"
 
 DFDSampleLoader::DFDSampleLoader (StreamBuffer& target) : juce::ThreadPoolJob ("SampleLoader"), buffer (target)
 {
@@ -32,11 +31,7 @@ juce::ThreadPoolJob::JobStatus DFDSampleLoader::runJob()
     }
 
     if (frames > 0)
-    {
         reader->read (&buffer.audio, half * buffer.getLoadFrames(), frames, firstFrame, true, reader->numChannels > 1);
-        if (auto* mapped = dynamic_cast<MemoryMappedBinReader*> (reader.get()))
-            mapped->releaseFrames (firstFrame, frames);
-    }
 
     // The chunk counts as arrived even when nothing could be read, so that a voice waiting for it in
     // an offline render goes on (with what the half holds) instead of waiting forever.

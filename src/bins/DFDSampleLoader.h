@@ -9,7 +9,7 @@
 
 struct StreamBuffer;
 
-// Reads one chunk of a streamed sample from its memory-mapped reader into one half of a stream buffer.
+// Reads one chunk of a streamed sample from its stream reader into one half of a stream buffer.
 // Every stream buffer owns a few of these jobs, made at patch activation, so that asking for a chunk
 // on the audio thread allocates nothing: the voice fills in a job that is not in the pool and adds it
 // (the pool does not own it). The pool has one thread and runs jobs in the order they were added, so

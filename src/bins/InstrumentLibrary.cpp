@@ -1,5 +1,6 @@
 #include "InstrumentLibrary.h"
 
+#include "FileAccessHelpers.h"
 #include "SampleBin.h"
 
 namespace
@@ -78,15 +79,20 @@ void InstrumentLibrary::scanLibraryFolder (const juce::File& libraryFolder, Erro
     if (! libraryFolder.isDirectory())
         return;
 
-    for (auto& file : libraryFolder.findChildFiles (juce::File::findFiles, true, "*.bin", juce::File::FollowSymlinks::noCycles))
+    // The search does not descend into linked folders, which may lead anywhere (a link to a system
+    // folder made the scan walk all of it); a linked bin file or bin folder is still listed. Only
+    // regular files are opened: a named pipe called *.bin blocks whoever opens it.
+    for (auto& file : libraryFolder.findChildFiles (juce::File::findFiles, true, "*.bin", juce::File::FollowSymlinks::no))
     {
+        if (! FileAccessHelpers::isRegularFile (file))
+            continue;
         SampleBin bin;
         Instrument instrument;
         if (bin.readLibraryMetaData (file.getFullPathName(), instrument, false, errors))
             addAvailableInstrumentBin (instrument, errors);
     }
 
-    for (auto& folder : libraryFolder.findChildFiles (juce::File::findDirectories, true, "BIN_*", juce::File::FollowSymlinks::noCycles))
+    for (auto& folder : libraryFolder.findChildFiles (juce::File::findDirectories, true, "BIN_*", juce::File::FollowSymlinks::no))
     {
         SampleBin bin;
         Instrument instrument;

@@ -1,6 +1,7 @@
 #include "LoadSamplesTask.h"
 
 #include "BinAudioFormat.h"
+#include "FolderSampleFile.h"
 #include "SampleBin.h"
 #include "SampleBinSample.h"
 
@@ -28,10 +29,12 @@ void releaseUse (SampleBinSample& sample)
 
 std::unique_ptr<juce::AudioBuffer<float>> decodeFile (juce::AudioFormatManager& formats, const juce::File& file)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    // The file may have changed since the bin was read: its claim is checked again before it is allocated.
+    auto problem = FolderSampleFile::Problem::none;
+    auto reader = FolderSampleFile::open (formats, file, problem);
     if (reader == nullptr)
         return nullptr;
-    auto frames = (int) juce::jlimit<juce::int64> (0, std::numeric_limits<int>::max(), reader->lengthInSamples);
+    auto frames = (int) reader->lengthInSamples;
     auto buffer = std::make_unique<juce::AudioBuffer<float>> ((int) reader->numChannels, frames);
     reader->read (buffer.get(), 0, frames, 0, true, true);
     return buffer;
@@ -201,12 +204,10 @@ bool SampleLoadJob::loadBinSample (SampleBinSample& sample)
 
     if (shouldStream (sample))
     {
-        std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format.createMemoryMappedReader (bin.getBinFile()));
-        if (mapped != nullptr && mapped->mapSectionOfFile ({ 0, sample.getLengthInSamples() })
-            && ! mapped->getMappedSection().isEmpty())
+        if (auto streamReader = format.createStreamReader (bin.getBinFile()))
         {
             sample.setStreamed (true);
-            sample.setStreamReader (std::move (mapped));
+            sample.setStreamReader (std::move (streamReader));
             framesToLoad = patch.preloadFrames;
         }
     }

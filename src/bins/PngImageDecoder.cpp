@@ -15,6 +15,16 @@ struct ImageReadState
     ImageReadState() { image.version = PNG_IMAGE_VERSION; }
     ~ImageReadState() { png_image_free (&image); }
 };
+
+// Reads the header into state; false when the data is not a PNG image within the size limits.
+bool beginRead (ImageReadState& state, const void* data, size_t size)
+{
+    if (! PngImageDecoder::isPng (data, size) || png_image_begin_read_from_memory (&state.image, data, size) == 0)
+        return false;
+    const juce::int64 width = state.image.width, height = state.image.height;
+    return width > 0 && height > 0 && width <= PngImageDecoder::maxSide && height <= PngImageDecoder::maxSide
+           && width * height <= PngImageDecoder::maxPixels;
+}
 } // namespace
 
 bool PngImageDecoder::isPng (const void* data, size_t size)
@@ -22,18 +32,21 @@ bool PngImageDecoder::isPng (const void* data, size_t size)
     return size >= sizeof (pngSignature) && memcmp (data, pngSignature, sizeof (pngSignature)) == 0;
 }
 
+juce::int64 PngImageDecoder::pixelCount (const void* data, size_t size)
+{
+    ImageReadState state;
+    if (! beginRead (state, data, size))
+        return -1;
+    return (juce::int64) state.image.width * state.image.height;
+}
+
 juce::Image PngImageDecoder::decode (const void* data, size_t size)
 {
-    if (! isPng (data, size))
-        return {};
-
     ImageReadState state;
-    if (png_image_begin_read_from_memory (&state.image, data, size) == 0)
+    if (! beginRead (state, data, size))
         return {};
 
     const juce::int64 width = state.image.width, height = state.image.height;
-    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide || width * height > maxPixels)
-        return {};
 
    #if JUCE_BIG_ENDIAN
     state.image.format = PNG_FORMAT_ARGB;  // JUCE's ARGB pixel order in memory

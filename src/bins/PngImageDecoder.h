@@ -17,6 +17,10 @@ public:
     // Any thread. True when the bytes start with the PNG signature.
     static bool isPng (const void* data, size_t size);
 
+    // Any thread. Width x height from the PNG header, without decoding; -1 when the data is not a PNG
+    // image within the size limits.
+    static juce::int64 pixelCount (const void* data, size_t size);
+
     // Any thread. The decoded image (premultiplied ARGB), or an invalid image when the data is not a
     // PNG image within the size limits or does not decode.
     static juce::Image decode (const void* data, size_t size);

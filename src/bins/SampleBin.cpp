@@ -1,6 +1,8 @@
 #include "SampleBin.h"
 
+#include "BinStreamReader.h"
 #include "FileAccessHelpers.h"
+#include "FolderSampleFile.h"
 
 #include <limits>
 
@@ -75,6 +77,17 @@ juce::String nameBefore (const juce::File& file, const char* marker)
     return end < 0 ? fileName : fileName.substring (0, end);
 }
 
+// Reports an image that was not decoded; true when there was a problem.
+bool reportImageProblem (FileAccessHelpers::ImageBlock block, const juce::String& imageName, ErrorInfo& errors)
+{
+    if (block == FileAccessHelpers::ImageBlock::undecodable)
+        errors.addUncoded ("Can't load image " + imageName);
+    else if (block == FileAccessHelpers::ImageBlock::overBudget)
+        errors.addUncoded ("Can't load image " + imageName + ": the bin's images hold more than "
+                           + juce::String (FileAccessHelpers::maxBinImagePixels) + " pixels");
+    return block != FileAccessHelpers::ImageBlock::decoded;
+}
+
 int wholeHertz (double sampleRate)
 {
     if (! (sampleRate >= 1.0 && sampleRate <= (double) std::numeric_limits<int>::max()))
@@ -116,6 +129,7 @@ void SampleBin::reset (const juce::String& path, bool isFolder)
     chapters.clear();
     iconDataRange = {};
     imageDataRanges.clear();
+    imagePixelsLeft = FileAccessHelpers::maxBinImagePixels;
 }
 
 SampleBinSample* SampleBin::getSample (const juce::String& sampleName) const
@@ -126,12 +140,25 @@ SampleBinSample* SampleBin::getSample (const juce::String& sampleName) const
     return nullptr;
 }
 
+void SampleBin::reportStreamingProblems (ErrorInfo& errors) const
+{
+    for (auto& sample : samples)
+        if (auto* reader = sample->getStreamReader(); reader != nullptr && reader->takeDataMissingReport())
+            errors.addUncoded ("Bin file " + binFile.getFullPathName() + " is shorter than when it was loaded: sample "
+                               + sample->getName() + " plays silence where its data is missing.");
+}
+
 //==============================================================================
 bool SampleBin::openPackedStream (const juce::String& path, ErrorInfo& errors)
 {
     if (! binFile.existsAsFile())
     {
         errors.addUncoded ("Bin file " + path + " does not exist.");
+        return false;
+    }
+    if (! FileAccessHelpers::isRegularFile (binFile))
+    {
+        errors.addUncoded ("Bin file " + path + " is not a regular file.");
         return false;
     }
     stream = std::make_unique<juce::FileInputStream> (binFile);
@@ -212,13 +239,14 @@ bool SampleBin::read_V4_0_0 (ErrorInfo& errors)
         {
             auto dataStart = stream->getPosition() + intBytes;
             juce::Image icon;
-            auto block = FileAccessHelpers::readImage (*stream, icon);
+            auto block = FileAccessHelpers::readImage (*stream, icon, imagePixelsLeft);
             if (block == FileAccessHelpers::ImageBlock::truncated)
                 return corrupted();
             if (block != FileAccessHelpers::ImageBlock::absent)
                 iconDataRange = { dataStart, stream->getPosition() };
             // The full read does not need the icon (the library record has it); an icon that does
-            // not decode is left out, as the folder form never reads it here.
+            // not decode, or does not fit the images' budget, is left out, as the folder form never
+            // reads it here.
             if (block == FileAccessHelpers::ImageBlock::decoded)
                 images[iconImageName] = icon;
         }
@@ -278,18 +306,15 @@ bool SampleBin::readImagesChapter (ErrorInfo& errors)
 
         auto dataStart = stream->getPosition() + intBytes;
         juce::Image image;
-        auto block = FileAccessHelpers::readImage (*stream, image);
+        auto block = FileAccessHelpers::readImage (*stream, image, imagePixelsLeft);
         if (block == FileAccessHelpers::ImageBlock::truncated)
             return false;
         if (block == FileAccessHelpers::ImageBlock::absent)
             continue;
 
         imageDataRanges[imageName] = { dataStart, stream->getPosition() };
-        if (block == FileAccessHelpers::ImageBlock::undecodable)
-        {
-            errors.addUncoded ("Can't load image " + imageName);
+        if (reportImageProblem (block, imageName, errors))
             continue;
-        }
         images[imageName] = image;
     }
     return true;
@@ -381,21 +406,23 @@ void SampleBin::readFolder (const juce::String& path, ErrorInfo& errors)
     ready = true;
 }
 
+// Linked folders inside a bin folder are not searched: a link may lead anywhere (the whole file
+// system); linked files are read like the others.
 void SampleBin::readFolderImages (ErrorInfo& errors)
 {
     auto imagesFolder = binFile.getChildFile ("images");
     if (! imagesFolder.isDirectory())
         return;
 
-    for (auto& file : imagesFolder.findChildFiles (juce::File::findFiles, true, "*.png", juce::File::FollowSymlinks::noCycles))
+    for (auto& file : imagesFolder.findChildFiles (juce::File::findFiles, true, "*.png", juce::File::FollowSymlinks::no))
     {
         auto imageName = nameBefore (file, ".png");
         juce::Image image;
-        if (! FileAccessHelpers::loadImageFromFile (file.getFullPathName(), image))
-        {
-            errors.addUncoded ("Can't load image " + imageName);
+        auto block = FileAccessHelpers::loadImageFromFile (file.getFullPathName(), image, imagePixelsLeft);
+        if (block == FileAccessHelpers::ImageBlock::absent)
+            block = FileAccessHelpers::ImageBlock::undecodable;
+        if (reportImageProblem (block, imageName, errors))
             continue;
-        }
         images[imageName] = image;
     }
 }
@@ -409,13 +436,17 @@ void SampleBin::readFolderSamples (const juce::String& path, ErrorInfo& errors)
         return;
     }
 
-    for (auto& file : samplesFolder.findChildFiles (juce::File::findFiles, true, "*.aif*", juce::File::FollowSymlinks::noCycles))
+    for (auto& file : samplesFolder.findChildFiles (juce::File::findFiles, true, "*.aif*", juce::File::FollowSymlinks::no))
     {
         auto sampleName = nameBefore (file, ".aif");
-        std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
-
-        if (reader == nullptr || reader->lengthInSamples > std::numeric_limits<int>::max()
-            || reader->numChannels > (unsigned int) SampleBinSample::maxChannels)
+        auto problem = FolderSampleFile::Problem::none;
+        auto reader = FolderSampleFile::open (formatManager, file, problem);
+        if (problem == FolderSampleFile::Problem::claimsTooMuch)
+        {
+            errors.addUncoded ("Sample file claims more audio than it holds: " + sampleName);
+            continue;
+        }
+        if (reader == nullptr)
         {
             errors.addUncoded ("Invalid file format: " + sampleName);
             continue;
@@ -497,7 +528,8 @@ bool SampleBin::readLibraryMetaData (const juce::String& path, Instrument& instr
         else if (chapter.name == iconChapter)
         {
             // An icon that does not decode leaves the record without one: the bin is still listed.
-            if (FileAccessHelpers::readImage (*stream, instrument.icon) == FileAccessHelpers::ImageBlock::truncated)
+            auto iconPixels = FileAccessHelpers::maxIconPixels;
+            if (FileAccessHelpers::readImage (*stream, instrument.icon, iconPixels) == FileAccessHelpers::ImageBlock::truncated)
             {
                 errors.addUncoded (corruptedMessage);
                 return false;
@@ -535,7 +567,9 @@ bool SampleBin::readLibraryMetaDataFromFolder (const juce::String& path, Instrum
     if (! decode_meta_V4_0_0 (instrument))
         return false;
 
-    if (! FileAccessHelpers::loadImageFromFile (binFolder.getChildFile ("icon.png").getFullPathName(), instrument.icon))
+    auto iconPixels = FileAccessHelpers::maxIconPixels;
+    if (FileAccessHelpers::loadImageFromFile (binFolder.getChildFile ("icon.png").getFullPathName(), instrument.icon, iconPixels)
+        != FileAccessHelpers::ImageBlock::decoded)
     {
         errors.addUncoded ("Can't load icon.png");
         return false;

@@ -77,6 +77,10 @@ public:
     juce::Range<juce::int64> getIconDataRange() const { return iconDataRange; }
     const std::map<juce::String, juce::Range<juce::int64>>& getImageDataRanges() const { return imageDataRanges; }
 
+    // Message thread, while no load runs. Adds one message for each streamed sample whose stream found
+    // the bin file cut short since the last call (its missing frames play as silence).
+    void reportStreamingProblems (ErrorInfo& errors) const;
+
     // Message thread: copied from the library record when the instrument is loaded.
     bool getPlaysPatterns() const { return playsPatterns; }
     void setPlaysPatterns (bool shouldPlayPatterns) { playsPatterns = shouldPlayPatterns; }
@@ -109,6 +113,7 @@ private:
     std::vector<Chapter> chapters;
     juce::Range<juce::int64> iconDataRange;
     std::map<juce::String, juce::Range<juce::int64>> imageDataRanges;
+    juce::int64 imagePixelsLeft = 0;  // what the images read so far leave of the bin's pixel budget
     bool ready = false;
     bool folder = false;
     bool playsPatterns = false;

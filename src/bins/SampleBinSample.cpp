@@ -1,5 +1,7 @@
 #include "SampleBinSample.h"
 
+#include "BinStreamReader.h"
+
 std::unique_ptr<SampleBinSample> SampleBinSample::packed (const juce::String& name, int sampleRate, int numChannels,
                                                           int bitsPerSample, int lengthInSamples, int dataOffset)
 {
@@ -25,4 +27,9 @@ std::unique_ptr<SampleBinSample> SampleBinSample::file (const juce::String& name
     sample->bitsPerSample = bitsPerSample;
     sample->lengthInSamples = lengthInSamples;
     return sample;
+}
+
+void SampleBinSample::setStreamReader (std::unique_ptr<BinStreamReader> reader)
+{
+    streamReader = std::move (reader);
 }

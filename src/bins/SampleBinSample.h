@@ -2,7 +2,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cstddef>
 #include <memory>
+
+class BinStreamReader;
 
 // One sample of a bin: where and how its audio is stored, and, once loaded, its audio. The bin reader
 // creates it on the message thread; the loading task fills data and streamReader on the loading thread
@@ -42,11 +45,12 @@ public:
     void setData (std::unique_ptr<juce::AudioBuffer<float>> newData) { data = std::move (newData); }
 
     // The reader of a streamed sample; null unless streamed. Loading thread sets it.
-    juce::MemoryMappedAudioFormatReader* getStreamReader() const { return streamReader.get(); }
+    BinStreamReader* getStreamReader() const { return streamReader.get(); }
     // Loading thread. The reader shared with the zones that play the sample and with streaming jobs
-    // still reading it, so that freeing the sample never pulls the mapping from under a read.
-    std::shared_ptr<juce::MemoryMappedAudioFormatReader> shareStreamReader() const { return streamReader; }
-    void setStreamReader (std::unique_ptr<juce::MemoryMappedAudioFormatReader> reader) { streamReader = std::move (reader); }
+    // still reading it, so that freeing the sample never closes the file under a read.
+    std::shared_ptr<BinStreamReader> shareStreamReader() const { return streamReader; }
+    void setStreamReader (std::unique_ptr<BinStreamReader> reader);
+    void setStreamReader (std::nullptr_t) { streamReader.reset(); }
 
     // Message or loading thread.
     bool isStreamed() const { return streamed; }
@@ -58,7 +62,7 @@ private:
     SampleBinSample() = default;
 
     std::unique_ptr<juce::AudioBuffer<float>> data;
-    std::shared_ptr<juce::MemoryMappedAudioFormatReader> streamReader;
+    std::shared_ptr<BinStreamReader> streamReader;
     juce::String name;
     int useCount = 0;
     int sampleRate = 0;

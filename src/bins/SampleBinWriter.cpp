@@ -1,5 +1,6 @@
 #include "SampleBinWriter.h"
 
+#include "FileAccessHelpers.h"
 #include "SampleBin.h"
 
 #include <algorithm>
@@ -36,10 +37,12 @@ std::map<juce::String, juce::MemoryBlock> loadImageFiles (const juce::File& fold
     if (! imagesFolder.isDirectory())
         return images;
 
-    auto files = imagesFolder.findChildFiles (juce::File::findFiles, true, "*.png", juce::File::FollowSymlinks::noCycles);
+    auto files = imagesFolder.findChildFiles (juce::File::findFiles, true, "*.png", juce::File::FollowSymlinks::no);
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) { return a.getFullPathName() < b.getFullPathName(); });
     for (auto& file : files)
     {
+        if (! FileAccessHelpers::isRegularFile (file))
+            continue;
         auto fileName = file.getFileName();
         juce::MemoryBlock bytes;
         file.loadFileAsData (bytes);

@@ -83,7 +83,7 @@ SimpleSamplerComponentAudioProcessor::SimpleSamplerComponentAudioProcessor (cons
     for (int index : { 24, 25, 26, 27, 23, 22, 17, 18, 19 })
         broadcasterHandler->getBroadcaster (index)->addChangeListener (this);
 
-    housekeepingTimer = std::make_unique<HousekeepingTimer> (*dataContainer, *sampler);
+    housekeepingTimer = std::make_unique<HousekeepingTimer> (*this);
     housekeepingTimer->startTimer (housekeepingIntervalMs);
 }
 
@@ -257,6 +257,26 @@ void SimpleSamplerComponentAudioProcessor::HousekeepingTimer::timerCallback()
     if (auto* player = data.patternPlayData.get())
         player->deliverNotifications();
     sampler.tryReleaseRetiredSounds();
+    processor.reportStreamingProblems();
+}
+
+void SimpleSamplerComponentAudioProcessor::reportStreamingProblems()
+{
+    auto* bin = dataContainer->sampleBin.get();
+    if (bin == nullptr)
+        return;
+    // A running load sets stream readers; it holds this lock for its whole run.
+    const juce::ScopedTryLock noLoadRunning (sampler->getSoundLifetimeLock());
+    if (! noLoadRunning.isLocked())
+        return;
+
+    ErrorInfo problems;
+    bin->reportStreamingProblems (problems);
+    if (! problems.error)
+        return;
+    for (auto& message : problems.messages)
+        dataContainer->startupErrors.addUncoded (message);
+    sendError (problems, 1);
 }
 
 // ---- Host state ------------------------------------------------------------------------------

@@ -98,6 +98,11 @@ public:
     const StreamingSettings& getStreamingSettings() const { return streamingSettings; }
     const std::vector<std::unique_ptr<StreamBuffer>>& getStreamBuffers() const { return streamBuffers; }
 
+    // Message thread; does nothing while a sample load runs. Reports each streamed sample whose bin
+    // file turned out cut short while it played, once: into the startup messages and to the editor.
+    // The housekeeping timer calls it; tools without a message loop call it themselves.
+    void reportStreamingProblems();
+
     DataContainer& getDataContainer() { return *dataContainer; }
     ActionBroadcasterHandler& getBroadcasterHandler() { return *broadcasterHandler; }
     Sampler& getSampler() { return *sampler; }
@@ -139,12 +144,14 @@ private:
     std::vector<std::unique_ptr<juce::AudioBuffer<float>>> outputBusBuffers;
     std::unique_ptr<Sampler> sampler;
 
-    // Message thread only. Hands the pattern player's notifications to the broadcasters and destroys
-    // the retired sounds that voices have finished playing.
+    // Message thread only. Hands the pattern player's notifications to the broadcasters, destroys
+    // the retired sounds that voices have finished playing and reports streams that lost their data.
     struct HousekeepingTimer : juce::Timer
     {
-        HousekeepingTimer (DataContainer& d, Sampler& s) : data (d), sampler (s) {}
+        explicit HousekeepingTimer (SimpleSamplerComponentAudioProcessor& p)
+            : processor (p), data (*p.dataContainer), sampler (*p.sampler) {}
         void timerCallback() override;
+        SimpleSamplerComponentAudioProcessor& processor;
         DataContainer& data;
         Sampler& sampler;
     };

@@ -2,7 +2,7 @@
 
 #include "bins/BinAudioFormat.h"
 #include "bins/BinAudioFormatReader.h"
-#include "bins/MemoryMappedBinReader.h"
+#include "bins/BinStreamReader.h"
 
 #include <cmath>
 
@@ -56,7 +56,7 @@ TEST_F (BinAudioFormatTest, NoReaderForSamplesThatCannotBeDecodedAndNoWriterEver
         auto s = sample (channels, bits, 4, rate);
         BinAudioFormat format (s.get());
         EXPECT_EQ (readerFor (*s), nullptr) << channels << " " << bits << " " << rate;
-        EXPECT_EQ (format.createMemoryMappedReader (file), nullptr);
+        EXPECT_EQ (format.createStreamReader (file), nullptr);
     }
 
     auto good = sample (1, 16, 4);
@@ -64,8 +64,8 @@ TEST_F (BinAudioFormatTest, NoReaderForSamplesThatCannotBeDecodedAndNoWriterEver
     EXPECT_EQ (format.getFormatName(), "BIN file");
     juce::MemoryOutputStream out;
     EXPECT_EQ (format.createWriterFor (&out, 44100.0, 1, 16, {}, 0), nullptr);
-    EXPECT_EQ (format.createMemoryMappedReader (file.getSiblingFile ("missing.bin")), nullptr);
-    EXPECT_EQ (BinAudioFormat (sample (1, 16, 0).get()).createMemoryMappedReader (file), nullptr);
+    EXPECT_EQ (format.createStreamReader (file.getSiblingFile ("missing.bin")), nullptr);
+    EXPECT_EQ (BinAudioFormat (sample (1, 16, 0).get()).createStreamReader (file), nullptr);
 }
 
 TEST_F (BinAudioFormatTest, ReadingPastTheEndClearsTheRemainingFramesOfEveryChannel)
@@ -128,12 +128,11 @@ TEST_F (BinAudioFormatTest, DecodesEveryDepthFromBigEndianData)
         reader->read (&buffer, 0, 1, 0, true, true);
         EXPECT_FLOAT_EQ (buffer.getSample (0, 0), testCase.expected) << testCase.bits;
 
-        BinAudioFormat format (s.get());
-        std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format.createMemoryMappedReader (file));
-        ASSERT_TRUE (mapped->mapEntireFile());
-        float value = 1.0f;
-        mapped->getSample (0, &value);
-        EXPECT_FLOAT_EQ (value, testCase.expected) << "mapped " << testCase.bits;
+        auto streamReader = BinAudioFormat (s.get()).createStreamReader (file);
+        ASSERT_NE (streamReader, nullptr);
+        buffer.clear();
+        streamReader->read (&buffer, 0, 1, 0, true, true);
+        EXPECT_FLOAT_EQ (buffer.getSample (0, 0), testCase.expected) << "streamed " << testCase.bits;
     }
 }
 
@@ -150,46 +149,38 @@ TEST_F (BinAudioFormatTest, DataCutShortByTheFileReadsAsSilence)
     EXPECT_EQ (buffer.findMinMax (0, 10, 90), juce::Range<float> (0.0f, 0.0f));
 }
 
-TEST_F (BinAudioFormatTest, MemoryMappedReaderReadsOnlyInsideItsMapping)
+// The streaming reader reads the file with plain reads of its own: when the bin has become shorter
+// than the sample (cut short or replaced while notes stream from it), the frames that are gone read as
+// silence and the reader says so, once, instead of the process dying on a vanished page.
+TEST_F (BinAudioFormatTest, StreamReaderReadsWhatTheFileHoldsAndReportsTheRestMissingOnce)
 {
     writeData (positionCodedInt16 (1200));
     auto s = sample (2, 16, 600);
-    BinAudioFormat format (s.get());
-    std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format.createMemoryMappedReader (file));
-    ASSERT_NE (mapped, nullptr);
+    auto streamReader = BinAudioFormat (s.get()).createStreamReader (file);
+    ASSERT_NE (streamReader, nullptr);
 
     juce::AudioBuffer<float> buffer (2, 10);
-    EXPECT_FALSE (mapped->read (&buffer, 0, 10, 0, true, true)) << "nothing mapped yet";
-
-    ASSERT_TRUE (mapped->mapSectionOfFile ({ 100, 200 }));
-    EXPECT_TRUE (mapped->getMappedSection().contains (juce::Range<juce::int64> (100, 200)));
-    ASSERT_TRUE (mapped->read (&buffer, 0, 10, 150, true, true));
+    ASSERT_TRUE (streamReader->read (&buffer, 0, 10, 150, true, true));
     EXPECT_FLOAT_EQ (buffer.getSample (1, 0), 301.0f / 32768.0f);
-    EXPECT_FALSE (mapped->read (&buffer, 0, 10, 595, true, true)) << "outside the mapping";
+    EXPECT_FALSE (streamReader->foundDataMissing());
 
-    float frame[2] = { 1.0f, 1.0f };
-    mapped->getSample (599, frame);
-    EXPECT_EQ (frame[0], 0.0f);
+    // The file is cut after frame 400 while the reader stays open.
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.setPosition (dataStart + 400 * 4));
+        ASSERT_TRUE (out.truncate().wasOk());
+    }
+    juce::AudioBuffer<float> tail (2, 100);
+    for (int channel = 0; channel < 2; ++channel)
+        juce::FloatVectorOperations::fill (tail.getWritePointer (channel), 0.75f, 100);
+    ASSERT_TRUE (streamReader->read (&tail, 0, 100, 350, true, true));
+    EXPECT_FLOAT_EQ (tail.getSample (0, 49), 798.0f / 32768.0f);
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_EQ (tail.findMinMax (channel, 50, 50), juce::Range<float> (0.0f, 0.0f)) << channel;
 
-    juce::Range<float> levels[2];
-    mapped->readMaxLevels (100, 10, levels, 2);
-    EXPECT_FLOAT_EQ (levels[0].getStart(), 200.0f / 32768.0f);
-    EXPECT_FLOAT_EQ (levels[1].getEnd(), 219.0f / 32768.0f);
-}
-
-TEST_F (BinAudioFormatTest, MappingNeverReachesPastTheEndOfTheFile)
-{
-    writeData (positionCodedInt16 (100));
-    auto s = sample (1, 16, 100000);  // claims far more than the file holds
-    BinAudioFormat format (s.get());
-    std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format.createMemoryMappedReader (file));
-    ASSERT_TRUE (mapped->mapEntireFile());
-    EXPECT_EQ (mapped->getMappedSection(), juce::Range<juce::int64> (0, 100));
-
-    juce::AudioBuffer<float> buffer (1, 200);
-    EXPECT_FALSE (mapped->read (&buffer, 0, 200, 0, true, true));
-    EXPECT_TRUE (mapped->read (&buffer, 0, 100, 0, true, true));
-    EXPECT_FLOAT_EQ (buffer.getSample (0, 99), 99.0f / 32768.0f);
+    EXPECT_TRUE (streamReader->foundDataMissing());
+    EXPECT_TRUE (streamReader->takeDataMissingReport());
+    EXPECT_FALSE (streamReader->takeDataMissingReport());
 }
 } // namespace
 

@@ -3,6 +3,14 @@
 #include "bins/InstrumentLibrary.h"
 #include "processor/PluginProcessor.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
 using namespace binfixtures;
 
 namespace
@@ -55,6 +63,39 @@ TEST_F (InstrumentLibraryScanTest, ListsPackedBinsBeforeStarredFoldersAndLeavesO
     auto& folder = instruments.getInstruments()[1];
     EXPECT_TRUE (folder.isFolder);
     EXPECT_EQ (folder.path, library.getChildFile ("deep/BIN_Strings").getFullPathName());
+}
+
+// A named pipe called *.bin (or a bin folder's meta.xml) blocked the scan for ever: the scan opens only
+// regular files. A linked folder may lead anywhere (a link to a system folder made the scan walk all of
+// it), so linked folders are not searched; a link that is itself a bin file or bin folder is listed.
+TEST_F (InstrumentLibraryScanTest, OpensOnlyRegularFilesAndSearchesNoLinkedFolder)
+{
+    auto outside = root.getChildFile ("elsewhere");
+    writePackedStrings (outside.getChildFile ("Hidden.bin"));
+    makeBinFolder (outside.getChildFile ("BIN_Hidden"), "Hidden");
+    makeBinFolder (outside.getChildFile ("BIN_Linked"), "Linked");
+    ASSERT_TRUE (outside.createSymbolicLink (library.getChildFile ("system"), true));
+    ASSERT_TRUE (outside.getChildFile ("BIN_Linked").createSymbolicLink (library.getChildFile ("BIN_Linked"), true));
+    writePackedStrings (library.getChildFile ("Strings.bin"));
+
+    const juce::File pipes[] = { library.getChildFile ("Pipe.bin"), library.getChildFile ("BIN_Pipe/meta.xml") };
+    pipes[1].getParentDirectory().createDirectory();
+    for (auto& pipe : pipes)
+        ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    InstrumentLibrary instruments;
+    ErrorInfo errors;
+    std::promise<void> scanned;
+    std::thread scan ([&] { instruments.scanLibraryFolder (library, errors); scanned.set_value(); });
+    const bool finished = scanned.get_future().wait_for (std::chrono::seconds (20)) == std::future_status::ready;
+    if (! finished)
+        for (auto& pipe : pipes)  // a writer lets a blocked open return, so that the test can end
+            ::close (::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK));
+    scan.join();
+
+    ASSERT_TRUE (finished) << "the scan opened a named pipe";
+    EXPECT_EQ (namesOf (instruments), juce::StringArray ({ "Strings", "*Linked" }));
+    EXPECT_EQ (errors.messages, juce::StringArray ("Can't load meta.xml(a): " + pipes[1].getFullPathName()));
 }
 
 TEST_F (InstrumentLibraryScanTest, TheProcessorScansTheLibraryItFinds)

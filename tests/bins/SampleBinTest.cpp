@@ -1,7 +1,10 @@
 #include "BinFixtures.h"
 
+#include "bins/FileAccessHelpers.h"
 #include "bins/SampleBin.h"
 
+#include <algorithm>
+#include <tuple>
 #include <limits>
 
 using namespace binfixtures;
@@ -180,6 +183,41 @@ TEST_F (SampleBinTest, ImagesThatDoNotDecodeAreReportedAndTheReadGoesOn)
     EXPECT_EQ (bin.getImages().at ("fine").getPixelAt (0, 0), juce::Colours::orange);
 }
 
+// A few kilobytes of PNG can claim 4096 x 4096 pixels, 64 MB each once decoded (twenty of them took
+// 1.29 GB). The images of one bin share a budget of pixels; an image beyond it is not decoded and is
+// reported, in both forms of the bin.
+TEST_F (SampleBinTest, ImagesBeyondTheBinsPixelBudgetAreReportedNotDecoded)
+{
+    static const auto largest = makePng (4096, 4096);
+    ASSERT_LT (largest.getSize(), 1024 * 1024u);
+    const juce::String refused = "Can't load image c: the bin's images hold more than "
+                                 + juce::String (FileAccessHelpers::maxBinImagePixels) + " pixels";
+
+    PackedBinBuilder builder;
+    builder.header().chapter ("[META]", PackedBinBuilder::metaXml).text ("[IMAGES]").integer (3);
+    for (auto* imageName : { "a", "b", "c" })
+        builder.text (imageName).image (largest);
+    builder.chapter ("[SETUP]", "<Instrument/>").chapter ("[UI]", "<UI/>").text ("[SAMPLES]").integer (0);
+    SampleBin packed;
+    EXPECT_EQ (readFully (builder, packed), juce::StringArray (refused));
+    EXPECT_EQ (packed.getImages().size(), 2u);
+    EXPECT_EQ (packed.getImages().count ("c"), 0u);
+
+    juce::TemporaryFile folderHolder;
+    auto folder = makeBinFolder (folderHolder.getFile().getChildFile ("BIN_Large"));
+    folder.getChildFile ("images/knob.png").deleteFile();
+    for (auto* imageName : { "a", "b", "c" })
+        folder.getChildFile ("images/" + juce::String (imageName) + ".png").replaceWithData (largest.getData(), largest.getSize());
+    SampleBin unpacked;
+    ErrorInfo errors;
+    unpacked.read (folder.getFullPathName(), true, errors);
+    ASSERT_EQ (errors.messages.size(), 1);
+    EXPECT_TRUE (errors.messages[0].startsWith ("Can't load image ")) << errors.messages[0];
+    EXPECT_TRUE (errors.messages[0].endsWith (" pixels")) << errors.messages[0];
+    EXPECT_EQ (unpacked.getImages().size(), 2u);
+    folderHolder.getFile().deleteRecursively();
+}
+
 TEST_F (SampleBinTest, HostileDocumentsAreRejectedWithoutRecursingIntoThem)
 {
     const juce::String deep = juce::String::repeatedString ("<Meta>", 200000) + juce::String::repeatedString ("</Meta>", 200000);
@@ -341,6 +379,41 @@ TEST_F (FolderBinTest, BadImagesAndSampleFilesAreReportedAndSkipped)
     EXPECT_EQ (messages, juce::StringArray ({ "Can't load image broken", "Invalid file format: noise" }));
     EXPECT_TRUE (bin.isReady());
     EXPECT_EQ (bin.getSamples().size(), 2u);
+}
+
+// An AIFF header may claim any number of frames (its COMM and SSND chunks both); the loading task would
+// allocate them all (100 million frames from a file of about a hundred bytes, 8 GiB for 2^31 - 1).
+TEST_F (FolderBinTest, SampleFilesClaimingMoreFramesThanTheyHoldAreRefused)
+{
+    for (const juce::uint32 claimedFrames : { 100000000u, 0x7fffffffu })
+    {
+        SCOPED_TRACE (juce::String (claimedFrames));
+        auto aiff = folder.getChildFile ("samples/liar.aif");
+        writeAiff (aiff, 1, 16, { 0.5f, 0.25f, 0.0f });
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (aiff.loadFileAsData (bytes));
+        // COMM chunk: id, size, channels (2 bytes), then the frame count; SSND chunk: id, then the size
+        // of its data, which the reader also takes the length from. Both big-endian.
+        auto* data = static_cast<char*> (bytes.getData());
+        auto writeBigEndian = [] (char* at, juce::uint32 value)
+        {
+            for (int i = 0; i < 4; ++i)
+                at[i] = (char) (value >> (24 - 8 * i));
+        };
+        for (auto [chunk, offset, value] : { std::tuple<const char*, int, juce::uint32> { "COMM", 10, claimedFrames },
+                                             std::tuple<const char*, int, juce::uint32> { "SSND", 4, 0x7ffffff0u } })
+        {
+            auto* found = std::search (data, data + bytes.getSize(), chunk, chunk + 4);
+            ASSERT_NE (found, data + bytes.getSize());
+            writeBigEndian (found + offset, value);
+        }
+        aiff.replaceWithData (bytes.getData(), bytes.getSize());
+
+        SampleBin bin;
+        EXPECT_EQ (read (bin), juce::StringArray ("Sample file claims more audio than it holds: liar"));
+        EXPECT_EQ (bin.getSample ("liar"), nullptr);
+        EXPECT_NE (bin.getSample ("cello"), nullptr);
+    }
 }
 
 TEST_F (FolderBinTest, LibraryMetaDataNeedsMetaAndIcon)

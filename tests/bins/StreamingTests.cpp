@@ -70,8 +70,9 @@ float expectedFrame (int sampleIndex, int channel, juce::int64 frame)
 
 struct StreamingProcessor
 {
-    explicit StreamingProcessor (int patch, bool offline = false, const char* instrument = "Streaming", int block = 128)
-        : processor (std::make_unique<SimpleSamplerComponentAudioProcessor> (InstrumentLibrary::Locations { {}, {}, library() })),
+    explicit StreamingProcessor (int patch, bool offline = false, const char* instrument = "Streaming", int block = 128,
+                                 const juce::File& libraryFolder = library())
+        : processor (std::make_unique<SimpleSamplerComponentAudioProcessor> (InstrumentLibrary::Locations { {}, {}, libraryFolder })),
           blockSize (block)
     {
         processor->setNonRealtime (offline);
@@ -368,4 +369,47 @@ TEST (Streaming, aHeadWithoutAStreamBufferStopsAtTheEndOfItsPreload)
         else if (i > preloadEnd + 1)
             ASSERT_EQ (out.getSample (0, i), withoutThird.getSample (0, i)) << i;
     }
+}
+
+// A user may replace or cut a bin while it plays. The frames that are gone play as silence, the note
+// goes on, and the processor reports the bin once; reading the stream through a memory mapping
+// instead killed the process with a bus error.
+TEST (Streaming, aBinCutShortWhileNotesStreamPlaysSilenceAndIsReportedOnce)
+{
+    TemporaryFolder folder;
+    ErrorInfo errors;
+    ASSERT_TRUE (writeInstrument (folder.get(), "Shrinking", { librarySamples()[0] },
+                                  PatchShape { preload, loadFrames, loadAtFramesLeft, 8, 8 }, errors))
+        << errors.messages.joinIntoString ("\n");
+    StreamingProcessor streaming (streamPatch, true, "Shrinking", 128, folder.get());
+    auto* sample = streaming.sample ("Long Mono");
+    ASSERT_NE (sample, nullptr);
+    ASSERT_TRUE (sample->isStreamed());
+
+    const int cutFrame = preload + 4 * loadFrames;
+    auto played = streaming.render (notesAt ({ { longMono, 0 } }), preload + 2 * loadFrames, true);
+    EXPECT_GT (played.getMagnitude (0, preload + loadFrames, loadFrames), 0.1f);
+
+    auto binFile = streaming.processor->getDataContainer().sampleBin->getBinFile();
+    {
+        juce::FileOutputStream out (binFile);
+        ASSERT_TRUE (out.setPosition ((juce::int64) sample->getDataOffset() + 2 * (juce::int64) cutFrame));
+        ASSERT_TRUE (out.truncate().wasOk());
+    }
+    ASSERT_LT (binFile.getSize(), (juce::int64) sample->getDataOffset() + sample->getSizeInBytes());
+
+    const int rest = 4 * loadFrames;
+    auto afterCut = streaming.render ({}, rest, true);
+    ASSERT_NE (streaming.voicePlaying (longMono), nullptr) << "the note goes on";
+    const int cutInRest = cutFrame - (preload + 2 * loadFrames);
+    EXPECT_GT (afterCut.getMagnitude (0, 0, cutInRest), 0.1f) << "frames before the cut still play";
+    EXPECT_EQ (afterCut.getMagnitude (0, cutInRest + 2, rest - cutInRest - 2), 0.0f) << "frames after the cut are silent";
+
+    auto& startupErrors = streaming.processor->getDataContainer().startupErrors;
+    const auto before = startupErrors.messages.size();
+    streaming.processor->reportStreamingProblems();
+    streaming.processor->reportStreamingProblems();
+    ASSERT_EQ (startupErrors.messages.size(), before + 1);
+    EXPECT_EQ (startupErrors.messages[before], "Bin file " + binFile.getFullPathName()
+                                                   + " is shorter than when it was loaded: sample Long Mono plays silence where its data is missing.");
 }
