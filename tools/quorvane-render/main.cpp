@@ -240,6 +240,19 @@ int render (SimpleSamplerComponentAudioProcessor& processor, const RenderOptions
     }
     processor.setPlayHead (nullptr);
 
+    // A bin cut short while it streamed leaves silence where its data went missing: the render is not
+    // what the instrument plays, so it fails with the reason instead of being kept.
+    auto& startupErrors = processor.getDataContainer().startupErrors.messages;
+    const auto messagesBefore = startupErrors.size();
+    processor.reportStreamingProblems();
+    if (startupErrors.size() > messagesBefore)
+    {
+        for (int i = messagesBefore; i < startupErrors.size(); ++i)
+            std::cerr << startupErrors[i] << std::endl;
+        std::cerr << "streamed audio went missing during the render; nothing was kept" << std::endl;
+        return exitFailed;
+    }
+
     std::unique_ptr<juce::TemporaryFile> state;
     if (options.stateOut != juce::File() && (state = writeState (processor, options.stateOut, error)) == nullptr)
     {
