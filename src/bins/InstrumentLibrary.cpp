@@ -8,22 +8,28 @@ namespace
 constexpr auto pluginBinsFolderName = "QuorvaneBins";
 constexpr auto makerFolderName = "Glimmerack";
 constexpr auto productFolderName = "Quorvane";
+} // namespace
 
-juce::File folderHoldingThePlugin()
+juce::File InstrumentLibrary::Locations::pluginFolderOf (const juce::File& binary)
 {
-    auto binary = juce::File::getSpecialLocation (juce::File::currentApplicationFile);
-    // A plug-in binary inside a bundle (Name.vst3/Contents/<arch>/Name.so, Name.lv2/Name.so): the
-    // plug-in, as the user sees it, is the bundle.
     for (auto folder = binary.getParentDirectory(); ! folder.isRoot(); folder = folder.getParentDirectory())
         if (folder.hasFileExtension ("vst3;lv2;component;vst"))
-            return folder.getParentDirectory();
+            return folder;
     return binary.getParentDirectory();
 }
-} // namespace
+
+juce::File InstrumentLibrary::Locations::userDocumentsFolder()
+{
+    // JUCE reads only ~/.config/user-dirs.dirs; a value set in the environment comes first.
+    auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("XDG_DOCUMENTS_DIR", {}).trim();
+    if (juce::File::isAbsolutePath (fromEnvironment))
+        return juce::File (fromEnvironment);
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+}
 
 InstrumentLibrary::Locations InstrumentLibrary::Locations::ofThisProcess()
 {
-    return { folderHoldingThePlugin(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory) };
+    return { pluginFolderOf (juce::File::getSpecialLocation (juce::File::currentApplicationFile)), userDocumentsFolder() };
 }
 
 juce::File InstrumentLibrary::resolveLibraryFolder (const Locations& locations, ErrorInfo& errors)

@@ -28,13 +28,22 @@ public:
     // The two places the library folder may live. Tests and tools point these at temporary folders.
     struct Locations
     {
-        juce::File pluginFolder;     // the folder that contains the plug-in
+        juce::File pluginFolder;     // the plug-in's own folder: its bundle, or the Standalone's folder
         juce::File documentsFolder;  // the user's documents folder
         juce::File libraryFolder;    // when set, the library folder itself (tools); the rule is skipped
 
-        // The real locations of this process: the plug-in's own folder (the folder that holds the
-        // bundle when the binary sits inside one) and the user's documents folder.
+        // The real locations of this process: pluginFolderOf the running binary and the user's
+        // documents folder.
         static Locations ofThisProcess();
+
+        // The bundle that holds a plug-in binary (Name.lv2/Name.so, Name.vst3/Contents/<arch>/Name.so),
+        // or the binary's folder when it sits in none. Hosts do not look inside a bundle, so a library
+        // there stays out of their plug-in scans.
+        static juce::File pluginFolderOf (const juce::File& binary);
+
+        // XDG_DOCUMENTS_DIR from the environment when it names an absolute path; else the folder that
+        // ~/.config/user-dirs.dirs names; else ~/Documents.
+        static juce::File userDocumentsFolder();
     };
 
     // Finds or creates the library folder. On failure records the message in errors and returns an

@@ -75,6 +75,16 @@ TEST (LV2Bundle, manifestNamesTheUriAndTheDescriptionListsEveryParameter)
     EXPECT_TRUE (description.contains ("plug:humanDeviationPpq\n"));
 }
 
+// The author's address is a URI: a bare address would read as a file path inside the bundle.
+TEST (LV2Bundle, authorsAddressIsAMailtoUri)
+{
+    juce::String turtle;
+    for (auto& file : bundle.findChildFiles (juce::File::findFiles, false, "*.ttl"))
+        turtle << file.loadFileAsString();
+    EXPECT_TRUE (turtle.contains ("foaf:mbox <mailto:support@glimmerack.example>"))
+        << turtle.fromFirstOccurrenceOf ("foaf:mbox", true, false).upToFirstOccurrenceOf ("\n", false, false);
+}
+
 // lv2_validate finds faults in the turtle that JUCE's LV2 wrapper writes for every plug-in: the doap
 // and preset details, and port properties written on discrete parameters (switches and lists).
 // Anything else would be ours.
@@ -162,7 +172,7 @@ TEST (LV2Host, aStateWithAnImpossibleSizeIsRefusedAndTheHostPlaysOn)
 
 namespace
 {
-// A folder holding a copy of the bundle with the demo instruments beside it as the plug-in's own
+// A folder holding a copy of the bundle with the demo instruments inside it as the plug-in's own
 // library, the demo song, and state documents that name a demo instrument and patch.
 class HostedDemo : public ::testing::Test
 {
@@ -173,10 +183,10 @@ protected:
             GTEST_SKIP() << "LV2 host test skipped: " << QUORVANE_LV2RENDER_SKIP_REASON;
 
         folder.createDirectory();
+        ASSERT_TRUE (bundle.copyDirectoryTo (folder.getChildFile ("Quorvane.lv2")));
         ErrorInfo errors;
         ASSERT_TRUE (DemoInstruments::writeAll (library, errors)) << errors.messages.joinIntoString ("\n");
         ASSERT_TRUE (DemoInstruments::writeDemoSong (song, errors));
-        ASSERT_TRUE (bundle.copyDirectoryTo (folder.getChildFile ("Quorvane.lv2")));
     }
 
     void TearDown() override { folder.deleteRecursively(); }
@@ -218,7 +228,7 @@ protected:
     }
 
     juce::File folder { juce::File::createTempFile ("quorvane-host-demo") };
-    juce::File library { folder.getChildFile ("QuorvaneBins") };  // beside the bundle: the plug-in's own library
+    juce::File library { folder.getChildFile ("Quorvane.lv2/QuorvaneBins") };  // inside the bundle: the plug-in's own library
     juce::File song { folder.getChildFile ("song.mid") };
 };
 } // namespace

@@ -29,11 +29,11 @@ juce::MemoryBlock hostStateFor (const juce::MemoryBlock& pluginState)
 TEST (VST3Host, loadsTheBundleWithEightStereoBusesAndRendersLikeTheRenderer)
 {
     const quorvane::test::TemporaryFolder folder;  // outlives the instance loaded from it
-    auto library = folder.child ("QuorvaneBins");
-    ErrorInfo errors;
-    ASSERT_TRUE (DemoInstruments::writeAll (library, errors));
     auto bundle = folder.child ("Quorvane.vst3");
     ASSERT_TRUE (vst3Bundle.copyDirectoryTo (bundle));
+    auto library = bundle.getChildFile ("QuorvaneBins");  // the plug-in's own library, inside its bundle
+    ErrorInfo errors;
+    ASSERT_TRUE (DemoInstruments::writeAll (library, errors));
 
     juce::MemoryBlock pluginState;
     {
@@ -81,6 +81,10 @@ TEST (VST3Host, loadsTheBundleWithEightStereoBusesAndRendersLikeTheRenderer)
     reference.setRateAndBufferSizeDetails (rate, blockSize);
     reference.prepareToPlay (rate, blockSize);
     reference.setStateInformation (pluginState.getData(), (int) pluginState.getSize());
+
+    // The tail reaches the host as a count of samples: the restored patch's release, not "no tail".
+    EXPECT_GT (reference.getTailLengthSeconds(), 0.0);
+    EXPECT_NEAR (instance->getTailLengthSeconds(), reference.getTailLengthSeconds(), 1.0 / rate);
 
     juce::AudioBuffer<float> hosted (16, blockSize), expected (16, blockSize);
     float loudest = 0.0f;

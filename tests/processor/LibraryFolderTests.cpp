@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 using quorvane::test::TemporaryFolder;
 
 namespace
@@ -100,4 +104,72 @@ TEST (LibraryFolder, aMakerFolderThatCannotBeCreatedIsReported)
     auto folder = InstrumentLibrary::resolveLibraryFolder ({ juce::File(), procFolder, {} }, errors);
     EXPECT_EQ (folder, juce::File());
     EXPECT_EQ (errors.messages, juce::StringArray { "1632663598: Failed to create Documemts/Glimmerack folder." });
+}
+
+// Hosts scan the folders that hold bundles, never the inside of a bundle: the plug-in's own folder is
+// the bundle itself, so a library kept there stays out of every plug-in scan.
+TEST (LibraryFolder, thePluginsOwnFolderIsItsBundleOrTheStandalonesFolder)
+{
+    const struct
+    {
+        const char* binary;
+        const char* folder;
+    } cases[] = {
+        { "/home/u/.lv2/Quorvane.lv2/Quorvane.so", "/home/u/.lv2/Quorvane.lv2" },
+        { "/home/u/.vst3/Quorvane.vst3/Contents/x86_64-linux/Quorvane.so", "/home/u/.vst3/Quorvane.vst3" },
+        { "/opt/quorvane/Standalone/Quorvane", "/opt/quorvane/Standalone" },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ (InstrumentLibrary::Locations::pluginFolderOf (juce::File (c.binary)), juce::File (c.folder)) << c.binary;
+}
+
+namespace
+{
+// Sets an environment variable for one test and restores the previous value.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment (const char* name, const char* value) : variable (name)
+    {
+        if (auto* old = std::getenv (name))
+            previous = old;
+        if (value != nullptr)
+            setenv (name, value, 1);
+        else
+            unsetenv (name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (previous)
+            setenv (variable, previous->c_str(), 1);
+        else
+            unsetenv (variable);
+    }
+
+private:
+    const char* variable;
+    std::optional<std::string> previous;
+};
+} // namespace
+
+TEST (LibraryFolder, documentsFolderComesFromTheEnvironmentBeforeTheUserDirsFile)
+{
+    TemporaryFolder home;
+    home.child ("FromFile").createDirectory();
+    home.child (".config/user-dirs.dirs").create();
+    home.child (".config/user-dirs.dirs").replaceWithText ("XDG_DOCUMENTS_DIR=\"$HOME/FromFile\"\n");
+    const ScopedEnvironment homeVariable ("HOME", home.get().getFullPathName().toRawUTF8());
+
+    {
+        const ScopedEnvironment documents ("XDG_DOCUMENTS_DIR", home.child ("FromEnvironment").getFullPathName().toRawUTF8());
+        EXPECT_EQ (InstrumentLibrary::Locations::userDocumentsFolder(), home.child ("FromEnvironment"));
+    }
+    {
+        const ScopedEnvironment documents ("XDG_DOCUMENTS_DIR", nullptr);
+        EXPECT_EQ (InstrumentLibrary::Locations::userDocumentsFolder(), home.child ("FromFile"));
+    }
+    {
+        const ScopedEnvironment documents ("XDG_DOCUMENTS_DIR", "relative/path");
+        EXPECT_EQ (InstrumentLibrary::Locations::userDocumentsFolder(), home.child ("FromFile"));
+    }
 }
