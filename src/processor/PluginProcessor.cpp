@@ -7,6 +7,7 @@
 #include "definitions/PatchBankConfigurator.h"
 #include "definitions/XmlReading.h"
 #include "patterns/PatternPlayData.h"
+#include "sampler/Sound.h"
 #include "sampler/Voice.h"
 #include "ui/UIConfiguration.h"
 #include "ui/UIConfigurator.h"
@@ -108,7 +109,54 @@ const juce::String SimpleSamplerComponentAudioProcessor::getName() const
 
 double SimpleSamplerComponentAudioProcessor::getTailLengthSeconds() const
 {
-    return std::numeric_limits<double>::max();
+    // VST3 hosts receive the tail as a 32-bit count of samples: an hour fits at every sample rate.
+    constexpr double longestTailSeconds = 3600.0;
+    const double release = ringsWithRelease ? (double) plainValue (*dataContainer->parameters.releaseT) : 0.0;
+    const double oneShot = longestOneShotSeconds;
+    if (std::isinf (oneShot))
+        return oneShot;
+    return juce::jmin (juce::jmax (release, oneShot), longestTailSeconds);
+}
+
+// Message thread, after the sampler's sounds changed. Sounds with a release ring for the release
+// time (read when asked, since it is a parameter); a one-shot sound plays its sample to the end, at
+// the slowest rate the patch's tuning plays its lowest key, or forever when the sample loops.
+void SimpleSamplerComponentAudioProcessor::measureRingAfterNoteOff()
+{
+    const auto& p = dataContainer->parameters;
+    const double patchSemitones = roundedValue (*p.tuneSt) + (double) plainValue (*p.tune);
+    bool release = false;
+    double oneShot = 0.0;
+
+    const juce::ScopedLock lock (sampler->getLock());
+    for (int i = 0; i < sampler->getNumSounds(); ++i)
+    {
+        auto* sound = dynamic_cast<Sound*> (sampler->getSound (i).get());
+        if (sound == nullptr || sound->definition == nullptr)
+            continue;
+        const auto& definition = *sound->definition;
+        if (! definition.oneShot)
+        {
+            release = true;
+            continue;
+        }
+        const double semitones = juce::jmax (0, definition.noteRangeFrom) - definition.centerNote + patchSemitones
+                               + definition.tuneSt + definition.tuneCt / 100.0;
+        const double rate = definition.centerNote < 0 ? 1.0 : std::pow (2.0, semitones / 12.0);
+        for (auto& layer : sound->velocityLayers)
+            for (auto& zone : layer->zones)
+            {
+                const auto& loop = zone->loop;
+                const bool loops = loop.loopMode != SampleLoopDefinition::noLoop && loop.loopStart >= 0
+                                && loop.loopStart < loop.loopEnd && loop.loopEnd < zone->length;  // as the voice plays it
+                if (loops)
+                    oneShot = std::numeric_limits<double>::infinity();
+                else if (zone->sampleRate > 0.0)
+                    oneShot = juce::jmax (oneShot, zone->length / (zone->sampleRate * rate));
+            }
+    }
+    ringsWithRelease = release;
+    longestOneShotSeconds = oneShot;
 }
 
 const juce::String SimpleSamplerComponentAudioProcessor::getProgramName (int index)
@@ -328,6 +376,13 @@ void SimpleSamplerComponentAudioProcessor::setStateInformation (const void* data
 
     for (auto& message : errors.messages)
         dataContainer->startupErrors.addUncoded (message);
+    messageLog.write (errors.messages);
+}
+
+void SimpleSamplerComponentAudioProcessor::logMessagesTo (MessageLog::Writer writer)
+{
+    messageLog.setWriter (std::move (writer));
+    messageLog.write (dataContainer->startupErrors.messages);
 }
 
 void SimpleSamplerComponentAudioProcessor::restoreState (const juce::XmlElement& state, ErrorInfo& errors)
@@ -475,6 +530,7 @@ void SimpleSamplerComponentAudioProcessor::freeInstrument()
     sampler->releaseRetiredSounds();  // their zones point into the bin
     currentInstrumentName = {};
     keptPatchName = {};
+    measureRingAfterNoteOff();
     dataContainer->keyMap.reset();
     dataContainer->patterns.reset();
     dataContainer->uiConfigurations.reset();
@@ -648,6 +704,7 @@ void SimpleSamplerComponentAudioProcessor::setPatch (int index, ErrorInfo& error
         dataContainer->currentPatch = nullptr;
         sampler->setKeyGroups (nullptr);
     }
+    measureRingAfterNoteOff();
 }
 
 void SimpleSamplerComponentAudioProcessor::setParametersFromPatch (const PatchDefinition& patch)
@@ -782,6 +839,7 @@ bool SimpleSamplerComponentAudioProcessor::loadSoundGroupVariation (int refIndex
     // Whatever came of the load, the old variation's sounds are gone: the parameter names the new one.
     if (refIndex < PluginParameters::numSoundGroupVariations)
         writeParameter (*dataContainer->parameters.soundGroupVariation[(size_t) refIndex], (float) variationNumber);
+    measureRingAfterNoteOff();
     return true;
 }
 
@@ -810,6 +868,7 @@ void SimpleSamplerComponentAudioProcessor::sendError (const ErrorInfo& errors, i
     broadcaster->error = errors.error;
     broadcaster->messages = errors.messages;
     broadcaster->sendChangeMessage();
+    messageLog.write (errors.messages);
 }
 
 void SimpleSamplerComponentAudioProcessor::sendBroadcast (int index)

@@ -3,6 +3,7 @@
 #include "ActionBroadcasterHandler.h"
 #include "BlockEventOrder.h"
 #include "DataContainer.h"
+#include "MessageLog.h"
 
 #include "bins/DFD.h"
 #include "bins/InstrumentLibrary.h"
@@ -11,6 +12,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -32,6 +34,8 @@ public:
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
+    // Any thread. The longest a note of the current patch can ring after its note-off: the release
+    // time, or a one-shot sound playing to its end; infinite only when a one-shot sound loops.
     double getTailLengthSeconds() const override;
 
     bool hasEditor() const override { return false; }
@@ -60,6 +64,10 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // Message thread. From now on every message the processor collects also goes to writer; the
+    // messages collected so far (library setup) go at once.
+    void logMessagesTo (MessageLog::Writer writer);
 
     // Message thread: requests from the editor arrive here.
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
@@ -131,6 +139,7 @@ private:
     void restoreInstrument (const juce::String& instrument, const juce::String& patchName, ErrorInfo& errors);
     void restorePatch (int index, ErrorInfo& errors);
     void saveModifiedPatterns();
+    void measureRingAfterNoteOff();
     void sendError (const ErrorInfo& errors, int kind);
     void sendBroadcast (int index);
     void createParameters();
@@ -156,6 +165,12 @@ private:
         Sampler& sampler;
     };
     std::unique_ptr<HousekeepingTimer> housekeepingTimer;
+    MessageLog messageLog;
+
+    // How the sounds loaded now ring after a note-off; written on the message thread whenever sounds
+    // change, read by getTailLengthSeconds from any thread.
+    std::atomic<bool> ringsWithRelease { false };
+    std::atomic<double> longestOneShotSeconds { 0.0 };
 
     // Message thread. The patch of a restored project whose instrument did not load (missing, damaged
     // or with a bad patch): saved with the instrument's name until another instrument is chosen.

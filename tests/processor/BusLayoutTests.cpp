@@ -92,7 +92,7 @@ TEST (ProcessorIdentity, nameProgramsTailAndMidi)
     EXPECT_EQ (processor.getName(), "Quorvane (8Zar)");
     EXPECT_TRUE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
-    EXPECT_EQ (processor.getTailLengthSeconds(), 1.7976931348623157e308);
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);  // nothing loaded rings
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
 
