@@ -240,6 +240,8 @@ juce::String DemoDrums::setupDocument()
     auto* setup = addChild (*patch, "Setup");
     setup->setAttribute ("numVoices", 16);
     setup->setAttribute ("veloSens", 1.0);
+    // Headroom for the whole kit struck at once at full velocity, which peaks 8 dB above the kick.
+    setup->setAttribute ("gainDb", -10);
     auto* envelope = addChild (*patch, "AHDSREnvelope");
     envelope->setAttribute ("sustainDb", 0);
     envelope->setAttribute ("releaseTime", 0.05);
