@@ -17,7 +17,7 @@ float peakOf (const juce::AudioBuffer<float>& audio)
 {
     return juce::jmax (audio.getMagnitude (0, 0, audio.getNumSamples()), audio.getMagnitude (1, 0, audio.getNumSamples()));
 }
-} // namespace
+}  // namespace
 
 TEST (DemoLevels, demoSongThroughTheKeysPeaksBelowMinusOneDbfs)
 {

@@ -150,7 +150,7 @@ private:
     const char* variable;
     std::optional<std::string> previous;
 };
-} // namespace
+}  // namespace
 
 TEST (LibraryFolder, documentsFolderComesFromTheEnvironmentBeforeTheUserDirsFile)
 {

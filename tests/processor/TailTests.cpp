@@ -19,7 +19,7 @@ double ringAfterNoteOff (DemoProcessor& demo, int key, int heldSamples, int rend
             last = i;
     return (last + 1 - heldSamples) / DemoProcessor::sampleRate;
 }
-} // namespace
+}  // namespace
 
 // One-shot drums play their samples to the end, the hats stop after the patch's short release: the
 // tail is the kick's full length, no shorter (a bounce would cut it) and not much longer.
