@@ -114,11 +114,11 @@ TEST (VST3Host, loadsTheBundleWithEightStereoBusesAndRendersLikeTheRenderer)
 TEST (VST3Host, aKeyGroupsBusSoundsWhereTheHostPutsThatBus)
 {
     const quorvane::test::TemporaryFolder folder;
-    auto library = folder.child ("QuorvaneBins");
-    ErrorInfo errors;
-    ASSERT_TRUE (DemoInstruments::writeAll (library, errors));
     auto bundle = folder.child ("Quorvane.vst3");
     ASSERT_TRUE (vst3Bundle.copyDirectoryTo (bundle));
+    auto library = bundle.getChildFile ("QuorvaneBins");  // the plug-in's own library, inside its bundle
+    ErrorInfo errors;
+    ASSERT_TRUE (DemoInstruments::writeAll (library, errors));
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
     format.findAllTypesForFile (types, bundle.getFullPathName());
