@@ -146,7 +146,7 @@ struct EngineRig
     PatchDefinition patch;
     std::vector<std::unique_ptr<SoundDefinition>> definitions;
     std::vector<Sound*> sounds;
-    BenchSampler sampler { &data, nullptr };
+    BenchSampler sampler { &data };
     juce::MidiBuffer midi;
     std::vector<std::unique_ptr<juce::AudioBuffer<float>>> buses = [] {
         std::vector<std::unique_ptr<juce::AudioBuffer<float>>> made;

@@ -10,9 +10,10 @@
 #include <cstdint>
 #include <memory>
 
-// One ring of a streamed sample: two halves of loadFrames frames each, per channel. Patch activation
-// creates the pool; a voice takes a free buffer when a streamed note starts and gives it back when the
-// note ends. The flags are shared between the audio thread and the streaming pool thread.
+// One ring of a streamed sample: two halves of loadFrames frames each, per channel. The stream buffer
+// pool (StreamBufferPool) makes them at patch activation; a voice takes a free buffer when a streamed
+// note starts and gives it back when the note ends. The flags are shared between the audio thread and
+// the streaming pool thread.
 //
 // Which chunk a half holds is published as a key (the note's ticket and the chunk number), written by
 // the job after the frames and read by the voice before it reads them, so a voice never takes the
@@ -106,6 +107,15 @@ struct StreamBuffer
             askedChunk[half] = noChunk;
         }
         free = true;
+    }
+
+    // Message thread. Takes the buffer's queued jobs out of the pool and waits for a running one, so
+    // that nothing writes into the buffer any more (before it is freed).
+    void finishJobs (juce::ThreadPool& pool)
+    {
+        for (auto& job : jobs)
+            if (! pool.removeJob (job.get(), false, 0))
+                pool.waitForJobToFinish (job.get(), -1);
     }
 
 private:

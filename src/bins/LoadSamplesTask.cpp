@@ -54,9 +54,9 @@ private:
 };
 } // namespace
 
-SampleLoadJob::SampleLoadJob (Sampler& s, SampleBin& b, const PatchDefinition& p, PatchBank& pb,
+SampleLoadJob::SampleLoadJob (Sampler& s, SampleBin& b, const StreamingSettings& settings, PatchBank& pb,
                               const std::vector<SoundGroupRef>& r)
-    : sampler (s), bin (b), patch (p), bank (pb), refs (r)
+    : sampler (s), bin (b), streaming (settings), bank (pb), refs (r)
 {
 }
 
@@ -182,8 +182,8 @@ void SampleLoadJob::loadSound (SoundDefinition& definition)
 
 bool SampleLoadJob::shouldStream (const SampleBinSample& sample) const
 {
-    return patch.dfd && patch.preloadFrames > 0
-           && (juce::int64) patch.preloadFrames + 2 * (juce::int64) patch.loadFrames < sample.getLengthInSamples();
+    return streaming.enabled && streaming.preloadFrames > 0
+           && (juce::int64) streaming.preloadFrames + 2 * (juce::int64) streaming.loadFrames < sample.getLengthInSamples();
 }
 
 bool SampleLoadJob::loadBinSample (SampleBinSample& sample)
@@ -208,7 +208,7 @@ bool SampleLoadJob::loadBinSample (SampleBinSample& sample)
         {
             sample.setStreamed (true);
             sample.setStreamReader (std::move (streamReader));
-            framesToLoad = patch.preloadFrames;
+            framesToLoad = streaming.preloadFrames;
         }
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StreamingSettings.h"
+
 #include "definitions/PatchBank.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -22,8 +24,9 @@ class SampleBinSample;
 class SampleLoadJob
 {
 public:
-    // Nothing is owned. The references and the bank must stay untouched while the job runs.
-    SampleLoadJob (Sampler& sampler, SampleBin& bin, const PatchDefinition& patch, PatchBank& bank,
+    // Nothing is owned. The references and the bank must stay untouched while the job runs. Long samples
+    // stream when the streaming settings say so; the voices then stream with the same settings.
+    SampleLoadJob (Sampler& sampler, SampleBin& bin, const StreamingSettings& streaming, PatchBank& bank,
                    const std::vector<SoundGroupRef>& refs);
 
     // Loading thread. shouldStop is asked before every sound; progress gets loaded / to load.
@@ -49,7 +52,7 @@ private:
 
     Sampler& sampler;
     SampleBin& bin;
-    const PatchDefinition& patch;
+    const StreamingSettings streaming;
     PatchBank& bank;
     const std::vector<SoundGroupRef>& refs;
 

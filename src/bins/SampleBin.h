@@ -3,7 +3,7 @@
 #include "InstrumentLibrary.h"
 #include "SampleBinSample.h"
 
-#include "processor/ErrorInfo.h"
+#include "common/ErrorInfo.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>

@@ -6,6 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -30,6 +32,17 @@ struct PatchBank
     }
 
     void addSoundGroup (const SoundGroup& group) { soundGroups.push_back (group); }
+
+    // The most velocity layers of any sound that a patch can load (every variation of every group).
+    int maxVelocityLayers() const
+    {
+        size_t most = 0;
+        for (auto& group : soundGroups)
+            for (auto& variation : group.variations)
+                for (auto& sound : variation.sounds)
+                    most = std::max (most, sound.velocityLayers.size());
+        return (int) std::min<size_t> (most, (size_t) std::numeric_limits<int>::max());
+    }
 
     // First sound group with this name, or null.
     const SoundGroup* findSoundGroup (const juce::String& groupName) const

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/ErrorInfo.h"
 #include "definitions/PatchBank.h"
-#include "processor/ErrorInfo.h"
 
 #include <juce_core/juce_core.h>
 

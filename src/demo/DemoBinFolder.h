@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/ErrorInfo.h"
+#include "common/ErrorInfo.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>

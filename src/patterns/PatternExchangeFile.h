@@ -2,7 +2,7 @@
 
 #include "PatternDefinition.h"
 
-#include "processor/ErrorInfo.h"
+#include "common/ErrorInfo.h"
 
 #include <juce_core/juce_core.h>
 

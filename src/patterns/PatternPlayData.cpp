@@ -1,7 +1,7 @@
 #include "PatternPlayData.h"
 
+#include "common/PluginParameters.h"
 #include "processor/ActionBroadcasterHandler.h"
-#include "processor/PluginParameters.h"
 
 #include <algorithm>
 #include <cmath>

@@ -68,7 +68,7 @@ SimpleSamplerComponentAudioProcessor::SimpleSamplerComponentAudioProcessor (cons
     for (int i = 0; i < getBusCount (false); ++i)
         outputBusBuffers.push_back (std::make_unique<juce::AudioBuffer<float>>());
 
-    sampler = std::make_unique<Sampler> (dataContainer.get(), broadcasterHandler.get());
+    sampler = std::make_unique<Sampler> (dataContainer.get());
 
     for (int i = 0; i < numBroadcasters; ++i)
         broadcasterHandler->addBroadcaster (i);
@@ -305,6 +305,7 @@ void SimpleSamplerComponentAudioProcessor::HousekeepingTimer::timerCallback()
     if (auto* player = data.patternPlayData.get())
         player->deliverNotifications();
     sampler.tryReleaseRetiredSounds();
+    buffers.releaseRetired();
     processor.reportStreamingProblems();
 }
 
@@ -528,6 +529,7 @@ void SimpleSamplerComponentAudioProcessor::freeInstrument()
         dataContainer->patternPlayData.reset();
     }
     sampler->releaseRetiredSounds();  // their zones point into the bin
+    streamBuffers.prepare ({}, sampler->getLock());
     currentInstrumentName = {};
     keptPatchName = {};
     measureRingAfterNoteOff();
@@ -670,27 +672,24 @@ void SimpleSamplerComponentAudioProcessor::setPatch (int index, ErrorInfo& error
                 sample->setUseCount (0);
             }
 
-        streamingSettings = {};
-        if (patch.dfd)
-        {
-            streamingSettings = { true, patch.preloadFrames, patch.loadFrames, patch.numBuffers, patch.loadAtFramesLeft };
-            const juce::ScopedLock lock (sampler->getLock());
-            for (int i = 0; i < patch.numBuffers; ++i)
-                streamBuffers.push_back (std::make_unique<StreamBuffer> (patch.loadFrames));
-        }
+        // The samples load with these settings and the voices stream with them.
+        streamBuffers.prepare (StreamingSettings::of (patch), sampler->getLock());
 
         setParametersFromPatch (patch);
         loadPatchSamples (errors);
 
         if (! errors.error)
         {
+            auto voices = createVoices (patch.numVoices);  // before the lock: the audio thread never waits for them
             const juce::ScopedLock lock (sampler->getLock());
             dataContainer->patternPlayData.reset();
             if (auto* patterns = dataContainer->patterns.get())
                 dataContainer->patternPlayData = std::make_unique<PatternPlayData> (patterns, &dataContainer->parameters, broadcasterHandler.get());
             resetSampler();
             sampler->setKeyGroups (&patch.keyGroups);
-            createVoices (patch.numVoices);
+            sampler->clearVoices();
+            for (auto& voice : voices)
+                sampler->addVoice (voice.release());
         }
         if (! errors.error)
             dataContainer->keyMap.build();
@@ -715,6 +714,7 @@ void SimpleSamplerComponentAudioProcessor::setParametersFromPatch (const PatchDe
     writeParameter (*p.dfd, patch.dfd ? 1.0f : 0.0f);
     writeParameter (*p.dfdPreloadFrames, (float) patch.preloadFrames);
     writeParameter (*p.dfdLoadFrames, (float) patch.loadFrames);
+    writeParameter (*p.dfdLoadAtFramesLeft, (float) patch.loadAtFramesLeft);
     writeParameter (*p.gain, decibelsToGain (patch.gainDb));
     writeParameter (*p.pan, patch.pan);
     writeParameter (*p.tuneSt, (float) patch.tuneSt);
@@ -770,7 +770,7 @@ void SimpleSamplerComponentAudioProcessor::loadPatchSamples (ErrorInfo& errors)
     // The loading task reads at most the references that have variation parameters.
     auto refCount = (std::ptrdiff_t) juce::jmin<size_t> (patch.soundGroupRefs.size(), PluginParameters::numSoundGroupVariations);
     std::vector<SoundGroupRef> refs (patch.soundGroupRefs.begin(), patch.soundGroupRefs.begin() + refCount);
-    SampleLoadJob job (*sampler, *dataContainer->sampleBin, patch, *dataContainer->patchBank, refs);
+    SampleLoadJob job (*sampler, *dataContainer->sampleBin, streamBuffers.getSettings(), *dataContainer->patchBank, refs);
 
     switch (runSampleLoad (job, canShowProgressWindow()))
     {
@@ -788,12 +788,15 @@ void SimpleSamplerComponentAudioProcessor::loadPatchSamples (ErrorInfo& errors)
     }
 }
 
-void SimpleSamplerComponentAudioProcessor::createVoices (int count)
+std::vector<std::unique_ptr<Voice>> SimpleSamplerComponentAudioProcessor::createVoices (int count)
 {
-    const juce::ScopedLock lock (sampler->getLock());
-    sampler->clearVoices();
+    // Room for the most velocity layers any sound of the bank has, so that a variation chosen later
+    // plays all of its layers too.
+    const int layers = juce::jlimit (1, Voice::defaultLayerCapacity, dataContainer->patchBank->maxVelocityLayers());
+    std::vector<std::unique_ptr<Voice>> made;
     for (int i = 0; i < count; ++i)
-        sampler->addVoice (new Voice (dataContainer.get(), &threadPool, &streamBuffers));
+        made.push_back (std::make_unique<Voice> (dataContainer.get(), &threadPool, &streamBuffers, layers));
+    return made;
 }
 
 void SimpleSamplerComponentAudioProcessor::selectSoundGroupVariation (int refIndex, int variationNumber)
@@ -828,7 +831,7 @@ bool SimpleSamplerComponentAudioProcessor::loadSoundGroupVariation (int refIndex
     auto* bin = dataContainer->sampleBin.get();
     if (bin != nullptr && bin->isReady())
     {
-        SampleLoadJob job (*sampler, *bin, *patch, *bank, refs);
+        SampleLoadJob job (*sampler, *bin, streamBuffers.getSettings(), *bank, refs);
         auto outcome = runSampleLoad (job, canShowProgressWindow());
         if (outcome == SampleLoadOutcome::cancelled)
             errors.add (1632661760, "Loading has been cancelled by user.\n");

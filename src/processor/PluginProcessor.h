@@ -5,8 +5,8 @@
 #include "DataContainer.h"
 #include "MessageLog.h"
 
-#include "bins/DFD.h"
 #include "bins/InstrumentLibrary.h"
+#include "bins/StreamBufferPool.h"
 #include "patterns/PatternBlockTempo.h"
 #include "sampler/Sampler.h"
 
@@ -94,17 +94,11 @@ public:
     // from the patch, samples loaded, voices created, key map rebuilt.
     void setPatch (int index, ErrorInfo& errors);
 
-    // Streaming settings of the current patch; preloadFrames -1 when it does not stream.
-    struct StreamingSettings
-    {
-        bool enabled = false;
-        int preloadFrames = -1;
-        int loadFrames = 0;
-        int numBuffers = 0;
-        int loadAtFramesLeft = 0;
-    };
-    const StreamingSettings& getStreamingSettings() const { return streamingSettings; }
-    const std::vector<std::unique_ptr<StreamBuffer>>& getStreamBuffers() const { return streamBuffers; }
+    // Streaming settings of the current patch (preloadFrames -1 when it does not stream) and its
+    // stream buffers; message thread.
+    const StreamingSettings& getStreamingSettings() const { return streamBuffers.getSettings(); }
+    const std::vector<std::unique_ptr<StreamBuffer>>& getStreamBuffers() const { return streamBuffers.getBuffers(); }
+    StreamBufferPool& getStreamBufferPool() { return streamBuffers; }
 
     // Message thread; does nothing while a sample load runs. Reports each streamed sample whose bin
     // file turned out cut short while it played, once: into the startup messages and to the editor.
@@ -131,7 +125,8 @@ private:
     void stopAllVoicesAndClearSounds();
     void setParametersFromPatch (const PatchDefinition& patch);
     void loadPatchSamples (ErrorInfo& errors);
-    void createVoices (int count);
+    // The patch's voices, not yet in the sampler.
+    std::vector<std::unique_ptr<Voice>> createVoices (int count);
     void selectSoundGroupVariation (int refIndex, int variationNumber);
     bool loadSoundGroupVariation (int refIndex, int variationNumber, ErrorInfo& errors);
     void restoreState (const juce::XmlElement& state, ErrorInfo& errors);
@@ -153,16 +148,22 @@ private:
     std::vector<std::unique_ptr<juce::AudioBuffer<float>>> outputBusBuffers;
     std::unique_ptr<Sampler> sampler;
 
-    // Message thread only. Hands the pattern player's notifications to the broadcasters, destroys
-    // the retired sounds that voices have finished playing and reports streams that lost their data.
+    // The current patch's stream buffers and the settings its samples were loaded with; changed on the
+    // message thread, read by voices under the sampler's lock.
+    StreamBufferPool streamBuffers { threadPool };
+
+    // Message thread only. Hands the pattern player's notifications to the broadcasters, destroys the
+    // retired sounds and stream buffers that voices have finished playing and reports streams that lost
+    // their data.
     struct HousekeepingTimer : juce::Timer
     {
         explicit HousekeepingTimer (SimpleSamplerComponentAudioProcessor& p)
-            : processor (p), data (*p.dataContainer), sampler (*p.sampler) {}
+            : processor (p), data (*p.dataContainer), sampler (*p.sampler), buffers (p.streamBuffers) {}
         void timerCallback() override;
         SimpleSamplerComponentAudioProcessor& processor;
         DataContainer& data;
         Sampler& sampler;
+        StreamBufferPool& buffers;
     };
     std::unique_ptr<HousekeepingTimer> housekeepingTimer;
     MessageLog messageLog;
@@ -175,9 +176,6 @@ private:
     // Message thread. The patch of a restored project whose instrument did not load (missing, damaged
     // or with a bad patch): saved with the instrument's name until another instrument is chosen.
     juce::String keptPatchName;
-
-    StreamingSettings streamingSettings;
-    std::vector<std::unique_ptr<StreamBuffer>> streamBuffers;
 
     // Audio thread only; sized in prepareToPlay so that ordinary blocks allocate nothing.
     juce::AudioPlayHead::PositionInfo positionInfo;

@@ -1,9 +1,9 @@
 #include "KeyGroupHandler.h"
 
+#include "EngineState.h"
 #include "NoteSetup.h"
 
 #include "definitions/KeyGroupDefinition.h"
-#include "processor/DataContainer.h"
 
 int KeyGroupHandler::usableCount() const
 {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-class DataContainer;
+struct EngineState;
 struct KeyGroupDefinition;
 struct NoteSetup;
 
@@ -12,7 +12,7 @@ struct NoteSetup;
 class KeyGroupHandler
 {
 public:
-    explicit KeyGroupHandler (const DataContainer* container) : dataContainer (container) {}
+    explicit KeyGroupHandler (const EngineState* container) : dataContainer (container) {}
 
     // Message thread under the sampler's lock (patch activation). Null: no key groups.
     void setKeyGroups (const std::vector<KeyGroupDefinition>* groups) { keyGroups = groups; }
@@ -31,6 +31,6 @@ public:
 private:
     int usableCount() const;
 
-    const DataContainer* dataContainer;
+    const EngineState* dataContainer;
     const std::vector<KeyGroupDefinition>* keyGroups = nullptr;
 };

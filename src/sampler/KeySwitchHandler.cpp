@@ -1,7 +1,8 @@
 #include "KeySwitchHandler.h"
 
+#include "EngineState.h"
+
 #include "definitions/PatchDefinition.h"
-#include "processor/DataContainer.h"
 
 bool KeySwitchHandler::getShiftedRange (int& start, int& end) const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-class DataContainer;
+struct EngineState;
 struct KeyswitchDefinition;
 
 // Finds the keyswitch of a key in the current patch, with the keyswitch range moved by the
@@ -8,7 +8,7 @@ struct KeyswitchDefinition;
 class KeySwitchHandler
 {
 public:
-    explicit KeySwitchHandler (const DataContainer* container) : dataContainer (container) {}
+    explicit KeySwitchHandler (const EngineState* container) : dataContainer (container) {}
 
     // True when the key lies in the shifted keyswitch range (it never sounds then).
     bool isKeySwitchKey (int note) const;
@@ -20,5 +20,5 @@ public:
 private:
     bool getShiftedRange (int& start, int& end) const;
 
-    const DataContainer* dataContainer;
+    const EngineState* dataContainer;
 };

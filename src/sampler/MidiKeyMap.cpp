@@ -1,8 +1,9 @@
 #include "MidiKeyMap.h"
 
+#include "EngineState.h"
+
 #include "definitions/PatchDefinition.h"
 #include "patterns/PatternDefinition.h"
-#include "processor/DataContainer.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-class DataContainer;
+struct EngineState;
 
 // One flag word per MIDI key: play range, keyswitch range and the pattern control keys. Block
 // processing orders note-ons by these flags; the on-screen keyboard colours keys by them.
@@ -26,7 +26,7 @@ public:
         partKey = 1u << 7
     };
 
-    explicit MidiKeyMap (const DataContainer* container = nullptr) : dataContainer (container) {}
+    explicit MidiKeyMap (const EngineState* container = nullptr) : dataContainer (container) {}
 
     void reset()
     {
@@ -54,6 +54,6 @@ private:
             flags[(size_t) key].fetch_or (flag, std::memory_order_relaxed);
     }
 
-    const DataContainer* dataContainer;
+    const EngineState* dataContainer;
     std::array<std::atomic<uint32_t>, 128> flags {};
 };

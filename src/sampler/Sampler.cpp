@@ -1,5 +1,7 @@
 #include "Sampler.h"
 
+#include "EngineState.h"
+#include "PerformanceModes.h"
 #include "Sound.h"
 #include "Voice.h"
 
@@ -7,7 +9,6 @@
 #include "definitions/KeyswitchDefinition.h"
 #include "definitions/PatchDefinition.h"
 #include "definitions/SoundDefinition.h"
-#include "processor/DataContainer.h"
 
 #include <cmath>
 
@@ -15,16 +16,10 @@ namespace
 {
 constexpr int minimumSubBlockSamples = 32;
 constexpr int wheelCentre = 8192;
-constexpr int legatoOff = 0;
-constexpr int legatoHammerPull = 2;
-constexpr int wheelContinuous = 1;
-constexpr int wheelSemitonesMode = 2;
-constexpr int wheelRetrigger = 3;
-constexpr int pressurePickUp = 2;
 } // namespace
 
-Sampler::Sampler (DataContainer* container, ActionBroadcasterHandler* handler)
-    : dataContainer (container), broadcasterHandler (handler), keySwitchHandler (container), keyGroupHandler (container)
+Sampler::Sampler (EngineState* container)
+    : dataContainer (container), keySwitchHandler (container), keyGroupHandler (container)
 {
     setNoteStealingEnabled (true);
     setMinimumRenderingSubdivisionSize (minimumSubBlockSamples, false);
@@ -134,9 +129,10 @@ void Sampler::noteOn (int, int note, float velocity)
     }
 
     heldNotes.add (note, velocity);
+    ++noteOnSerial;
     const int key = shiftedKey (note);
     const auto* monoKeyGroup = keyGroupHandler.getMonoKeyGroup (key);
-    int cut = cutPreviousNotes (monoKeyGroup, roundedValue (*p.legatoMode) != legatoOff);
+    int cut = cutPreviousNotes (monoKeyGroup, modeOf<LegatoMode> (*p.legatoMode) != LegatoMode::off);
     const bool monoMode = isOn (*p.monoMode);
 
     for (int i = sounds.size(); --i >= 0;)
@@ -145,25 +141,31 @@ void Sampler::noteOn (int, int note, float velocity)
         if (! playsKey (sound, key))
             continue;
 
-        // A re-struck key releases its sounding voice of the same layer first.
+        // A re-struck key releases its sounding voice of the same layer first, but never a voice this
+        // note-on has just started for another sound on that layer.
         if (! monoMode)
-        {
-            for (int j = 0; j < voices.size(); ++j)
-            {
-                auto* voice = voiceAt (j);
-                if (voice->isPlayingChannel (samplerChannel) && voice->getCurrentlyPlayingNote() == key
-                    && voice->soundLayer == sound->definition->layer)
-                {
-                    voice->stopNote (1.0f, true);
-                    ++cut;
-                }
-            }
-        }
+            cut += releaseSameLayerVoices (key, sound->definition->layer);
 
         // A velocity the curve turned into nothing starts nothing; no voice is taken for it.
         if (v > 0.0f)
             startSound (*sound, key, v, monoKeyGroup, cut);
     }
+}
+
+int Sampler::releaseSameLayerVoices (int key, int layer)
+{
+    int released = 0;
+    for (int j = 0; j < voices.size(); ++j)
+    {
+        auto* voice = voiceAt (j);
+        if (voice->isPlayingChannel (samplerChannel) && voice->getCurrentlyPlayingNote() == key
+            && voice->soundLayer == layer && voice->noteOnSerial != noteOnSerial)
+        {
+            voice->stopNote (1.0f, true);
+            ++released;
+        }
+    }
+    return released;
 }
 
 int Sampler::cutPreviousNotes (const KeyGroupDefinition* monoKeyGroup, bool legato)
@@ -218,6 +220,7 @@ void Sampler::startSound (Sound& sound, int key, float velocity, const KeyGroupD
         return;
 
     voice->resetForNote();
+    voice->noteOnSerial = noteOnSerial;
     keyGroupHandler.applyKeyGroups (*voice, key);
     voice->noteActive = true;
     voice->keyNote = key;
@@ -226,21 +229,21 @@ void Sampler::startSound (Sound& sound, int key, float velocity, const KeyGroupD
     voice->sound = &sound;
     voice->monoKeyGroup = monoKeyGroup;
 
-    if (cut > 0 && roundedValue (*p.legatoMode) != legatoOff)
+    if (cut > 0 && modeOf<LegatoMode> (*p.legatoMode) != LegatoMode::off)
     {
         voice->offsetOverride = plainValue (*p.legatoOffsetT);
         voice->attackOverride = plainValue (*p.legatoAttackT);
     }
 
-    const int wheelMode = roundedValue (*p.pitchWheelMode);
-    voice->playNote = wheelMode == wheelRetrigger ? key + pitchWheelSemitones : key;
+    const auto wheelMode = modeOf<PitchWheelMode> (*p.pitchWheelMode);
+    voice->playNote = wheelMode == PitchWheelMode::semitoneRetrigger ? key + pitchWheelSemitones : key;
     voice->pressure = (float) pressureValue / 127.0f;
     startVoice (voice, &sound, samplerChannel, key, velocity);
 
     // The new voice bends like the ones already sounding.
-    if (wheelMode == wheelContinuous)
+    if (wheelMode == PitchWheelMode::continuous)
         juce::Synthesiser::handlePitchWheel (samplerChannel, lastPitchWheel);
-    else if (wheelMode == wheelSemitonesMode)
+    else if (wheelMode == PitchWheelMode::semitones)
         juce::Synthesiser::handlePitchWheel (samplerChannel, quantisedWheel (pitchWheelSemitones));
 }
 
@@ -261,8 +264,11 @@ void Sampler::handleKeySwitchPress (int note)
         // stays in force after release.
         case KeyswitchDefinition::simpleLegato:
         case KeyswitchDefinition::hammerPull:
-            writeParameter (*p.legatoMode, (float) keyswitch->type);
+        {
+            const auto mode = keyswitch->type == KeyswitchDefinition::hammerPull ? LegatoMode::hammerPull : LegatoMode::simple;
+            writeParameter (*p.legatoMode, (float) (int) mode);
             break;
+        }
         default:
             break;
     }
@@ -283,7 +289,7 @@ void Sampler::handleKeySwitchRelease (int note)
             break;
         case KeyswitchDefinition::simpleLegato:
         case KeyswitchDefinition::hammerPull:
-            writeParameter (*p.legatoMode, (float) legatoOff);
+            writeParameter (*p.legatoMode, (float) (int) LegatoMode::off);
             break;
         default:
             break;
@@ -313,7 +319,7 @@ void Sampler::noteOff (int, int note, float velocity, bool allowTailOff)
     // held key again (the released key's voice is cut by that note-on). Only keys of the same
     // group count, so a key elsewhere on the keyboard is never restarted and the released key
     // always ends.
-    if (monoKeyGroup != nullptr && roundedValue (*p.legatoMode) == legatoHammerPull)
+    if (monoKeyGroup != nullptr && modeOf<LegatoMode> (*p.legatoMode) == LegatoMode::hammerPull)
     {
         int releasedIndex = -1, newestOtherIndex = -1;
         for (int i = 0; i < heldNotes.size(); ++i)
@@ -371,14 +377,14 @@ void Sampler::handlePitchWheel (int, int wheelValue)
         return;
 
     const auto& p = dataContainer->parameters;
-    const int mode = roundedValue (*p.pitchWheelMode);
-    if (mode == wheelContinuous)
+    const auto mode = modeOf<PitchWheelMode> (*p.pitchWheelMode);
+    if (mode == PitchWheelMode::continuous)
     {
         lastPitchWheelValues[samplerChannel - 1] = wheelValue;
         juce::Synthesiser::handlePitchWheel (samplerChannel, wheelValue);
         return;
     }
-    if (mode != wheelSemitonesMode && mode != wheelRetrigger)
+    if (mode != PitchWheelMode::semitones && mode != PitchWheelMode::semitoneRetrigger)
         return;
 
     const float x = wheelValue < wheelCentre ? (float) (wheelValue - wheelCentre) / 8192.0f
@@ -388,7 +394,7 @@ void Sampler::handlePitchWheel (int, int wheelValue)
     if (semitones == appliedPitchWheelSemitones)
         return;
 
-    if (mode == wheelSemitonesMode)
+    if (mode == PitchWheelMode::semitones)
         juce::Synthesiser::handlePitchWheel (samplerChannel, quantisedWheel (semitones));
     else
         retrigger (semitones);
@@ -457,9 +463,9 @@ void Sampler::handleController (int midiChannel, int controllerNumber, int contr
 {
     const juce::ScopedLock sl (lock);
     const PluginParameters* p = dataContainer != nullptr ? &dataContainer->parameters : nullptr;
-    const int mode = p != nullptr && p->pressureMode != nullptr ? roundedValue (*p->pressureMode) : 0;
+    const auto mode = p != nullptr && p->pressureMode != nullptr ? modeOf<PressureMode> (*p->pressureMode) : PressureMode::velocity;
 
-    if (mode == 0 || controllerNumber != roundedValue (*p->pressureController))
+    if (mode == PressureMode::velocity || controllerNumber != roundedValue (*p->pressureController))
     {
         juce::Synthesiser::handleController (midiChannel > 0 ? samplerChannel : midiChannel, controllerNumber, controllerValue);
         return;
@@ -476,7 +482,7 @@ void Sampler::handleController (int midiChannel, int controllerNumber, int contr
             continue;
 
         // Pick-up: a voice follows only once the controller has reached its note-on velocity.
-        if (mode == pressurePickUp && ! voice->pickedUp)
+        if (mode == PressureMode::pickUp && ! voice->pickedUp)
         {
             const bool reached = rising ? pressure >= voice->noteOnVelocity : pressure <= voice->noteOnVelocity;
             if (! reached)

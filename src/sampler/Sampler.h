@@ -10,8 +10,7 @@
 #include <memory>
 #include <vector>
 
-class DataContainer;
-class ActionBroadcasterHandler;
+struct EngineState;
 class Voice;
 struct KeyGroupDefinition;
 
@@ -22,7 +21,7 @@ struct KeyGroupDefinition;
 class Sampler : public juce::Synthesiser
 {
 public:
-    Sampler (DataContainer* container, ActionBroadcasterHandler* handler);
+    explicit Sampler (EngineState* container);
 
     // Audio thread. Renders one block into the bus buffers, splitting it at the MIDI events.
     // A voice whose bus is not among the first numOutputs renders into bus 0.
@@ -85,8 +84,7 @@ public:
 protected:
     juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel, int midiNoteNumber) const override;
 
-    DataContainer* dataContainer;
-    ActionBroadcasterHandler* broadcasterHandler;
+    EngineState* dataContainer;
 
     int currentSoundSet = 0;
     NotesStack heldNotes;
@@ -96,6 +94,7 @@ protected:
     int pitchWheelSemitones = 0;
     int appliedPitchWheelSemitones = 0;
     std::vector<NoteSetup> retriggerList;
+    uint32_t noteOnSerial = 0;  // counts note-ons; a voice keeps the count of the one that started it
 
 private:
     static constexpr int samplerChannel = 1;
@@ -106,6 +105,7 @@ private:
     void handleKeySwitchRelease (int note);
     int shiftedKey (int note) const;
     int cutPreviousNotes (const KeyGroupDefinition* monoKeyGroup, bool legato);
+    int releaseSameLayerVoices (int key, int layer);
     void startSound (class Sound& sound, int key, float velocity, const KeyGroupDefinition* monoKeyGroup, int cut);
     void retrigger (int semitones);
     // True when the sound plays this (shifted) key in the current sound set.

@@ -1,10 +1,12 @@
 #include "Voice.h"
 
+#include "EngineState.h"
+#include "PerformanceModes.h"
 #include "Sound.h"
 
 #include "bins/DFD.h"
+#include "bins/StreamBufferPool.h"
 #include "definitions/SoundDefinition.h"
-#include "processor/DataContainer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,15 +93,23 @@ bool checkedStep (LayerPlayer& h, float* sumLeft, float* sumRight, bool read)
         *sumLeft += interpolate (h.leftData, frame, fraction, h.weight);
         *sumRight += interpolate (h.rightData, frame, fraction, h.weight);
     }
+    else if (read && frame + 1 == h.length && h.loopMode == LoopMode::forward)
+    {
+        // A forward loop that runs to the last frame: the frame after it is the loop start.
+        const float fraction = (float) (h.position - frame);
+        *sumLeft += (h.leftData[h.loopStart] * fraction + h.leftData[frame] * (1.0f - fraction)) * h.weight;
+        *sumRight += (h.rightData[h.loopStart] * fraction + h.rightData[frame] * (1.0f - fraction)) * h.weight;
+    }
 
     switch (h.loopMode)
     {
-        case 1:
+        case LoopMode::forward:
             h.position += h.increment;
-            if (h.position > h.loopEnd)
+            // A loop end at the sample's length wraps on reaching it: that position is the loop start.
+            if (h.position > h.loopEnd || h.position >= h.length)
                 h.position -= h.loopLength;
             break;
-        case 2:
+        case LoopMode::backAndForth:
             if (h.direction > 0)
             {
                 h.position += h.increment;
@@ -119,7 +129,7 @@ bool checkedStep (LayerPlayer& h, float* sumLeft, float* sumRight, bool read)
                 }
             }
             break;
-        default:
+        case LoopMode::none:
             h.position += h.increment;
             break;
     }
@@ -133,8 +143,8 @@ int renderHead (LayerPlayer& h, float* sumLeft, float* sumRight, int numSamples)
 {
     const bool read = h.weight != 0.0f;
     const bool stereo = h.rightData != h.leftData;
-    const bool spans = h.loopMode != 2;
-    const double limit = h.loopMode == 1 ? (double) std::min (h.loopEnd, h.length - 1) : (double) (h.length - 1);
+    const bool spans = h.loopMode != LoopMode::backAndForth;
+    const double limit = h.loopMode == LoopMode::forward ? (double) std::min (h.loopEnd, h.length - 1) : (double) (h.length - 1);
 
     int i = 0;
     while (i < numSamples)
@@ -176,7 +186,7 @@ int headSpan (const LayerPlayer& h, int available)
         const double steps = std::floor ((h.position - h.loopStart) / (h.increment + margin)) - 1.0;
         return steps > 0.0 ? (int) std::min (steps, (double) available) : 0;
     }
-    const double limit = h.loopMode != 0 ? (double) std::min (h.loopEnd, h.length - 1) : (double) (h.length - 1);
+    const double limit = h.loopMode != LoopMode::none ? (double) std::min (h.loopEnd, h.length - 1) : (double) (h.length - 1);
     return safeSpan (h.position, h.increment, limit, available);
 }
 
@@ -187,8 +197,9 @@ inline float interpolateAt (const float* data, double position, float weight)
 }
 } // namespace
 
-Voice::Voice (DataContainer* container, juce::ThreadPool* streamingPool, const StreamBufferList* streamBufferList)
-    : dataContainer (container), threadPool (streamingPool), streamBuffers (streamBufferList)
+Voice::Voice (EngineState* container, juce::ThreadPool* streamingPool, StreamBufferPool* streamBufferPool, int layerCapacity)
+    : dataContainer (container), threadPool (streamingPool), streamBuffers (streamBufferPool),
+      layerPlayers ((size_t) juce::jmax (1, layerCapacity))
 {
 }
 
@@ -244,25 +255,23 @@ void Voice::startNote (int midiNoteNumber, float velocityToPlay, juce::Synthesis
     if (playNote < 0)
         playNote = midiNoteNumber;
 
-    streamingSettings.streaming = isOn (*p.dfd);
-    streamingSettings.preloadFrames = roundedValue (*p.dfdPreloadFrames);
-    streamingSettings.loadFrames = roundedValue (*p.dfdLoadFrames);
-    const int loadAtFramesLeft = roundedValue (*p.dfdLoadAtFramesLeft);
-    streamingSettings.preloadRequestPoint = streamingSettings.preloadFrames - loadAtFramesLeft;
-    streamingSettings.loadAtFramesLeft = loadAtFramesLeft;
+    // Streaming follows the settings the samples were loaded with, not the host's parameters: a
+    // sample with frames on disk streams them whatever the parameters say now.
+    loadAtFramesLeft = streamBuffers != nullptr ? juce::jmax (1, streamBuffers->getSettings().loadAtFramesLeft) : 1;
 
     const float semitones = tuningSemitones();
     releaseTime = definition.oneShot ? -1.0f : plainValue (*p.releaseT);
     startEnvelope();
 
     const float startSeconds = offsetOverride >= 0.0f ? offsetOverride : envelope.getOffsetTime();
-    layerCount = std::min ({ (int) definition.velocityLayers.size(), (int) playedSound->velocityLayers.size(), maxLayers });
+    layerCount = std::min ({ (int) definition.velocityLayers.size(), (int) playedSound->velocityLayers.size(),
+                             (int) layerPlayers.size() });
     activeLayers = 0;
     for (int i = 0; i < layerCount; ++i)
         if (setUpLayer (i, semitones, startSeconds))
             ++activeLayers;
 
-    calcVelocityLayers (roundedValue (*p.pressureMode) == 1 ? pressure : velocityToPlay);
+    calcVelocityLayers (modeOf<PressureMode> (*p.pressureMode) == PressureMode::absolute ? pressure : velocityToPlay);
     attachStreamBuffers();
 
     soundPanLeft = leftPanFactor (definition.pan);
@@ -315,26 +324,41 @@ bool Voice::setUpLayer (int index, float semitones, float startSeconds)
     // preloaded frames; reading further needs a stream buffer, which this head does not hold.
     head.length = zone->framesInMemory();
     head.preloadFrames = head.length;
-    head.active = ! (streamingSettings.streaming && zone->streamed) || startFrame <= streamingSettings.preloadRequestPoint;
+    // A streamed head must start early enough in its preload for the first chunk to be asked for in time.
+    head.active = ! zone->streamed || startFrame <= std::max (0, head.preloadFrames - loadAtFramesLeft);
     head.leftData = zone->data->getReadPointer (0);
     head.rightData = zone->data->getNumChannels() > 1 ? zone->data->getReadPointer (1) : head.leftData;
     head.zone = zone;
     head.direction = 1;
 
-    // A loop must lie inside the frames that are there; any other loop plays as no loop.
-    const auto& loop = zone->loop;
-    const bool loopFits = loop.loopStart >= 0 && loop.loopStart < loop.loopEnd && loop.loopEnd < head.length;
-    if ((loop.loopMode == 1 || loop.loopMode == 2) && loopFits)
-    {
-        head.loopMode = loop.loopMode;
-        head.loopStart = loop.loopStart;
-        head.loopEnd = loop.loopEnd;
-        head.loopLength = loop.loopEnd - loop.loopStart;
-    }
+    setUpLoop (head, *zone);
 
     if (head.position >= head.length)
         head.active = false;
     return head.active;
+}
+
+void Voice::setUpLoop (LayerPlayer& head, const Zone& zone)
+{
+    // A loop must lie inside the frames that are there; a loop that would read outside them plays as
+    // no loop. Its end may be the sample's length (the frame after the last is the loop start), but
+    // not the end of a streamed sample's preload: the frame there lies on disk.
+    const auto& loop = zone.loop;
+    const bool wholeSample = head.length == zone.length;
+    const int lastEnd = wholeSample ? head.length : head.length - 1;
+    int loopEnd = loop.loopEnd;
+    // Back and forth turns at the last frame at the latest.
+    if (loop.loopMode == SampleLoopDefinition::backAndForth && wholeSample && loopEnd == head.length)
+        loopEnd = head.length - 1;
+
+    const bool fits = loop.loopStart >= 0 && loop.loopStart < loopEnd && loopEnd <= lastEnd;
+    if (! fits || (loop.loopMode != SampleLoopDefinition::forward && loop.loopMode != SampleLoopDefinition::backAndForth))
+        return;
+
+    head.loopMode = loop.loopMode == SampleLoopDefinition::forward ? LoopMode::forward : LoopMode::backAndForth;
+    head.loopStart = loop.loopStart;
+    head.loopEnd = loopEnd;
+    head.loopLength = loopEnd - loop.loopStart;
 }
 
 void Voice::calcVelocityLayers (float v)
@@ -638,13 +662,12 @@ int Voice::renderHeads (float* sumLeft, float* sumRight, int numSamples)
 
 bool Voice::canStream (const LayerPlayer& head) const
 {
-    const auto& s = streamingSettings;
     const auto* zone = head.zone;
-    // The preload and the buffer size of this note must be the ones the sample and the pool were made
-    // with (the parameters may have been moved since); a loop inside the preload never needs the ring.
-    return s.streaming && threadPool != nullptr && streamBuffers != nullptr && zone != nullptr && zone->streamed
-           && zone->streamReader != nullptr && head.active && head.loopMode == 0 && s.loadFrames > 0
-           && head.preloadFrames == s.preloadFrames && zone->length > head.preloadFrames;
+    // The head reads its preload from the sample's data and the rest through a stream buffer; a loop
+    // inside the preload never needs the ring.
+    return threadPool != nullptr && streamBuffers != nullptr && zone != nullptr && zone->streamed
+           && zone->streamReader != nullptr && head.active && head.loopMode == LoopMode::none
+           && zone->length > head.preloadFrames;
 }
 
 void Voice::attachStreamBuffers()
@@ -661,16 +684,14 @@ void Voice::attachStreamBuffers()
         auto& head = layerPlayers[(size_t) i];
         if (! canStream (head) || (head.weight == 0.0f && ! crossfaded))
             continue;
-        for (const auto& buffer : *streamBuffers)
-        {
-            if (buffer->getLoadFrames() != streamingSettings.loadFrames || ! buffer->take())
-                continue;
-            head.loader = buffer.get();
-            head.length = head.zone->length;
-            head.nextChunk = 0;
-            ++streamingHeads;
-            break;
-        }
+        auto* buffer = streamBuffers->take();
+        if (buffer == nullptr)
+            break;  // none free: this head and the later ones play their preloads only
+        head.loader = buffer;
+        head.loadFrames = buffer->getLoadFrames();
+        head.length = head.zone->length;
+        head.nextChunk = 0;
+        ++streamingHeads;
     }
 }
 
@@ -689,7 +710,7 @@ void Voice::releaseStreamBuffers()
 
 bool Voice::requestChunk (LayerPlayer& head, int chunk)
 {
-    const int loadFrames = streamingSettings.loadFrames;
+    const int loadFrames = head.loadFrames;
     const int half = chunk & 1;
     const juce::int64 firstFrame = head.preloadFrames + (juce::int64) chunk * loadFrames;
     // The last chunk asks for the frames left in the sample, never for frames past its end.
@@ -708,14 +729,13 @@ bool Voice::requestChunk (LayerPlayer& head, int chunk)
 
 void Voice::requestChunks()
 {
-    const int loadFrames = streamingSettings.loadFrames;
-    const int loadAtFramesLeft = streamingSettings.loadAtFramesLeft;
     for (int i = firstLayer; i <= lastLayer; ++i)
     {
         auto& head = layerPlayers[(size_t) i];
         if (! head.active || head.loader == nullptr)
             continue;
 
+        const int loadFrames = head.loadFrames;
         const auto position = (juce::int64) head.position;
         // At most two: a head that moved far in one step may owe both halves.
         for (int n = 0; n < 2; ++n)
@@ -743,7 +763,7 @@ int Voice::streamStepSamples() const
     }
     if (! (fastest > 0.0))
         return renderChunkSamples;
-    const double samples = streamingSettings.loadAtFramesLeft / (2.0 * fastest);
+    const double samples = loadAtFramesLeft / (2.0 * fastest);
     return (int) juce::jlimit (1.0, (double) renderChunkSamples, samples);
 }
 
@@ -784,7 +804,7 @@ float Voice::streamedFrame (LayerPlayer& head, int frame, bool rightChannel)
     if (frame < head.preloadFrames)
         return (rightChannel ? head.rightData : head.leftData)[frame];
 
-    const int loadFrames = streamingSettings.loadFrames;
+    const int loadFrames = head.loadFrames;
     const int chunk = (frame - head.preloadFrames) / loadFrames;
     if (! chunkReady (head, chunk))
         return 0.0f;
@@ -817,7 +837,7 @@ int Voice::renderStreamedHead (LayerPlayer& head, float* sumLeft, float* sumRigh
     const bool read = head.weight != 0.0f;
     const bool stereo = head.rightData != head.leftData;
     const int preload = head.preloadFrames;
-    const int loadFrames = streamingSettings.loadFrames;
+    const int loadFrames = head.loadFrames;
 
     int i = 0;
     while (i < numSamples)

@@ -9,11 +9,14 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
-class DataContainer;
+struct EngineState;
 class Sound;
+class StreamBufferPool;
+class Zone;
 struct StreamBuffer;
 
 namespace juce
@@ -29,26 +32,17 @@ class ThreadPool;
 class Voice : public juce::SynthesiserVoice, public NoteSetup
 {
 public:
-    static constexpr int maxLayers = 32;        // velocity layers beyond this are not played
+    // Velocity layers a voice plays unless it is made for fewer: one per note-on velocity, the most
+    // the setup reader generates for a sound.
+    static constexpr int defaultLayerCapacity = 127;
     static constexpr int renderChunkSamples = 256;
 
-    // Streaming settings copied from the parameters when a note starts.
-    struct StreamingSettings
-    {
-        bool streaming = false;
-        int preloadFrames = 0;
-        int preloadRequestPoint = 0;
-        int loadFrames = 0;
-        int loadAtFramesLeft = 0;
-    };
-
-    using StreamBufferList = std::vector<std::unique_ptr<StreamBuffer>>;
-
-    // Message thread (patch activation). The pool runs the streaming jobs and the list is the
-    // processor's pool of stream buffers; without either, streamed samples play their preloaded
-    // frames only.
-    explicit Voice (DataContainer* container, juce::ThreadPool* streamingPool = nullptr,
-                    const StreamBufferList* streamBufferList = nullptr);
+    // Message thread (patch activation). The thread pool runs the streaming jobs and the buffer pool
+    // lends stream buffers; without either, streamed samples play their preloaded frames only. The
+    // voice holds room for layerCapacity velocity layers (allocated here, never while playing); a
+    // sound's layers beyond that are not played.
+    explicit Voice (EngineState* container, juce::ThreadPool* streamingPool = nullptr,
+                    StreamBufferPool* streamBufferPool = nullptr, int layerCapacity = defaultLayerCapacity);
 
     // Message thread (under the sampler's lock). A voice removed while it plays gives its stream
     // buffers back, so the pool never loses them.
@@ -85,6 +79,7 @@ public:
     const Envelope& getEnvelope() const { return envelope; }
     bool isReleasing() const { return envelope.isReleasing(); }
     int getLayerCount() const { return layerCount; }
+    int getLayerCapacity() const { return (int) layerPlayers.size(); }
     int getFirstLayer() const { return firstLayer; }
     int getLastLayer() const { return lastLayer; }
     int getActiveLayers() const { return activeLayers; }
@@ -99,6 +94,7 @@ public:
     float noteOnVelocity = 0.0f;
     bool pickedUp = false;
     int startedNote = -1;
+    uint32_t noteOnSerial = 0;  // the sampler's count of the note-on that started the voice
 
     // Seeds the round-robin generator (tests make random round robin repeatable with it).
     void setRandomSeed (juce::int64 seed) { random.setSeed (seed); }
@@ -106,6 +102,7 @@ public:
 private:
     float tuningSemitones() const;
     bool setUpLayer (int index, float semitones, float startSeconds);
+    static void setUpLoop (LayerPlayer& head, const Zone& zone);
     void startEnvelope();
     void stopAtOnce();
     bool anyRenderedHeadActive() const;
@@ -127,23 +124,23 @@ private:
     bool streamedStep (LayerPlayer& head, float* sumLeft, float* sumRight, bool read);
     int renderStreamedHead (LayerPlayer& head, float* sumLeft, float* sumRight, int numSamples);
 
-    DataContainer* dataContainer;
+    EngineState* dataContainer;
     juce::ThreadPool* threadPool;
-    const StreamBufferList* streamBuffers;
+    StreamBufferPool* streamBuffers;
     Sound* currentSound = nullptr;
 
     float soundPanLeft = 1.0f;
     float soundPanRight = 1.0f;
     float soundGain = 1.0f;
     float velocityGain = 1.0f;
-    std::array<LayerPlayer, maxLayers> layerPlayers {};
+    std::vector<LayerPlayer> layerPlayers;  // sized at construction
     int layerCount = 0;
     int firstLayer = 0;
     int lastLayer = -1;
     int activeLayers = 0;
     Envelope envelope;
     float releaseTime = 0.0f;  // seconds; -1 for a one-shot sound
-    StreamingSettings streamingSettings;
+    int loadAtFramesLeft = 0;     // streaming: the next chunk is asked for this many frames ahead
     int streamingHeads = 0;       // heads of this note that hold a stream buffer
     bool renderingOffline = false;  // this block: wait for chunks instead of playing silence
     bool missedChunk = false;       // this block: a head needed a chunk that had not arrived

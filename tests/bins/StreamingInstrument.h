@@ -5,8 +5,8 @@
 // samples are written block by block, so a bin of gigabytes never sits in memory.
 
 #include "bins/SampleBinWriter.h"
+#include "common/ErrorInfo.h"
 #include "demo/DemoBinFolder.h"
-#include "processor/ErrorInfo.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>

@@ -46,7 +46,12 @@ const std::vector<SampleShape>& librarySamples()
     return samples;
 }
 
-// One library for the whole program: "Streaming" with eight buffers, "Two Buffers" with two.
+// Sizes beyond the parameters' ranges (preload above 88200, chunks above 44100 frames) and a
+// load-at-frames-left that differs from the parameter's default.
+constexpr PatchShape largeSizes { 100000, 50000, 2000, 4, 8 };
+
+// One library for the whole program: "Streaming" with eight buffers, "Two Buffers" with two, "Large
+// Sizes" with the sizes above.
 const juce::File& library()
 {
     static TemporaryFolder folder;
@@ -56,6 +61,7 @@ const juce::File& library()
         bool ok = writeInstrument (folder.get(), "Streaming", librarySamples(), patch, errors);
         patch.numBuffers = 2;
         ok = ok && writeInstrument (folder.get(), "Two Buffers", { librarySamples()[0], librarySamples()[1] }, patch, errors);
+        ok = ok && writeInstrument (folder.get(), "Large Sizes", { librarySamples()[0], librarySamples()[1] }, largeSizes, errors);
         EXPECT_TRUE (ok) << errors.messages.joinIntoString ("\n");
         return ok;
     }();
@@ -412,4 +418,57 @@ TEST (Streaming, aBinCutShortWhileNotesStreamPlaysSilenceAndIsReportedOnce)
     ASSERT_EQ (startupErrors.messages.size(), before + 1);
     EXPECT_EQ (startupErrors.messages[before], "Bin file " + binFile.getFullPathName()
                                                    + " is shorter than when it was loaded: sample Long Mono plays silence where its data is missing.");
+}
+
+TEST (Streaming, notesPlayToTheirEndWithTheSizesTheirSamplesWereLoadedWith)
+{
+    // A patch whose sizes lie beyond the parameters' ranges, and a patch whose streaming parameters the
+    // host moves after the samples were loaded: the notes stream to their ends all the same.
+    struct Case
+    {
+        const char* instrument;
+        bool hostMovesParameters;
+    };
+    const auto midi = notesAt ({ { longMono, 0 }, { longStereo + 1, 300 } });
+    constexpr int length = longMonoFrames + 2000;
+    for (const auto& c : { Case { "Large Sizes", false }, Case { "Streaming", true } })
+    {
+        StreamingProcessor whole (wholePatch, false, c.instrument);
+        StreamingProcessor streaming (streamPatch, false, c.instrument);
+        ASSERT_TRUE (streaming.sample ("Long Mono")->isStreamed()) << c.instrument;
+        if (c.hostMovesParameters)
+        {
+            // Off, and every size at the bottom of its range.
+            auto& p = streaming.processor->getDataContainer().parameters;
+            p.dfd->setValueNotifyingHost (0.0f);
+            p.dfdPreloadFrames->setValueNotifyingHost (0.0f);
+            p.dfdLoadFrames->setValueNotifyingHost (0.0f);
+            p.dfdLoadAtFramesLeft->setValueNotifyingHost (0.0f);
+        }
+
+        const auto expected = whole.render (midi, length);
+        const auto actual = streaming.render (midi, length, true);
+        EXPECT_GT (expected.getMagnitude (0, longMonoFrames - 3000, 1000), 0.1f) << c.instrument;
+        expectIdentical (expected, actual, c.instrument);
+        EXPECT_EQ (streaming.underruns(), 0) << c.instrument;
+    }
+}
+
+TEST (Streaming, thePatchsLoadAtFramesLeftDecidesWhenTheFirstChunkIsAskedFor)
+{
+    StreamingProcessor streaming (streamPatch, false, "Large Sizes");
+    EXPECT_EQ (roundedValue (*streaming.processor->getDataContainer().parameters.dfdLoadAtFramesLeft), largeSizes.loadAtFramesLeft);
+
+    // Preload 100000, asked for once the position passes 100000 - 2000.
+    const int due = largeSizes.preloadFrames - largeSizes.loadAtFramesLeft;
+    streaming.render (notesAt ({ { longMono, 0 } }), due);
+    auto* voice = streaming.voicePlaying (longMono);
+    ASSERT_NE (voice, nullptr);
+    auto* buffer = voice->getLayerPlayer (0).loader;
+    ASSERT_NE (buffer, nullptr);
+    EXPECT_EQ (buffer->getLoadFrames(), largeSizes.loadFrames);
+    streaming.render ({}, 1, true);
+    EXPECT_FALSE (buffer->requested[0]);
+    streaming.render ({}, 1, true);
+    EXPECT_TRUE (buffer->requested[0]);
 }

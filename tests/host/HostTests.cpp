@@ -343,28 +343,46 @@ TEST_F (HostedDemo, notesStartOnTheirSampleAtEveryBlockSizeAndRate)
 }
 
 // Free-wheeling (offline) in the host: a patch that streams its long samples from disk renders exactly
-// like the same sounds loaded whole, so a bounce never has dropouts.
+// like the same sounds loaded whole, so a bounce never has dropouts. Also with streaming sizes beyond the
+// parameters' ranges (a preload of 100000 frames, chunks of 50000): notes stream with the sizes their
+// samples were loaded with and play to their ends.
 TEST_F (HostedDemo, freeWheelingStreamingPatchRendersLikeTheWholeSamples)
 {
     namespace streaming = quorvane::streaming;
-    const int frames = 60 * streaming::sampleRate;
-    std::vector<streaming::SampleShape> samples { { "Left", 2, frames, 60 }, { "Mono", 1, frames, 62 },
-                                                 { "Right", 2, frames, 64 }, { "Short", 1, frames / 4, 66 } };
-    ErrorInfo errors;
-    ASSERT_TRUE (streaming::writeInstrument (library, "Streams", samples, {}, errors)) << errors.messages.joinIntoString ("\n");
+    struct Case
+    {
+        const char* instrument;
+        streaming::PatchShape shape;
+        int seconds;
+    };
+    for (const auto& c : { Case { "Streams", {}, 60 }, Case { "Large Streams", { 100000, 50000, 11025, 8, 8 }, 10 } })
+    {
+        SCOPED_TRACE (c.instrument);
+        const int frames = c.seconds * streaming::sampleRate;
+        std::vector<streaming::SampleShape> samples { { "Left", 2, frames, 60 }, { "Mono", 1, frames, 62 },
+                                                     { "Right", 2, frames, 64 }, { "Short", 1, frames / 4, 66 } };
+        ErrorInfo errors;
+        ASSERT_TRUE (streaming::writeInstrument (library, c.instrument, samples, c.shape, errors)) << errors.messages.joinIntoString ("\n");
 
-    auto events = folder.getChildFile ("long.txt");
-    events.replaceWithText ("0.0 on 1 60 100\n0.5 on 1 61 90\n1.0 on 1 62 100\n2.0 on 1 64 80\n3.0 on 1 66 100\n"
-                            "20.0 off 1 60\n25.0 off 1 61\n30.0 off 1 62\n40.0 off 1 64\n45.0 off 1 66\n");
+        // Notes at 0, 0.5, 1, 2 and 3 s of the length, released at 1/3 to 3/4 of it.
+        const double s = c.seconds / 60.0;
+        auto events = folder.getChildFile ("long.txt");
+        juce::String text;
+        text << 0.0 << " on 1 60 100\n" << 0.5 * s << " on 1 61 90\n" << 1.0 * s << " on 1 62 100\n" << 2.0 * s << " on 1 64 80\n"
+             << 3.0 * s << " on 1 66 100\n" << 20.0 * s << " off 1 60\n" << 25.0 * s << " off 1 61\n" << 30.0 * s << " off 1 62\n"
+             << 40.0 * s << " off 1 64\n" << 45.0 * s << " off 1 66\n";
+        events.replaceWithText (text);
 
-    auto streamed = host (4096, events, "streamed.wav", { "-F", "-l", writeState ("Streams", streaming::streamPatch).getFullPathName() });
-    auto whole = host (4096, events, "whole.wav", { "-F", "-l", writeState ("Streams", streaming::wholePatch).getFullPathName() });
-    ASSERT_NE (streamed, nullptr);
-    ASSERT_NE (whole, nullptr);
-    const int length = juce::jmin (streamed->getNumSamples(), whole->getNumSamples());
-    ASSERT_GT (length, 40 * 48000);
-    EXPECT_GT (whole->getMagnitude (0, 30 * 48000, 48000), 0.05f);
-    EXPECT_EQ (countDifferences (*streamed, *whole, length), 0);
+        auto streamed = host (4096, events, "streamed.wav", { "-F", "-l", writeState (c.instrument, streaming::streamPatch).getFullPathName() });
+        auto whole = host (4096, events, "whole.wav", { "-F", "-l", writeState (c.instrument, streaming::wholePatch).getFullPathName() });
+        ASSERT_NE (streamed, nullptr);
+        ASSERT_NE (whole, nullptr);
+        const int length = juce::jmin (streamed->getNumSamples(), whole->getNumSamples());
+        const int rate = 48000;
+        ASSERT_GT (length, (int) (40 * s * rate));
+        EXPECT_GT (whole->getMagnitude (0, (int) (30 * s * rate), (int) (s * rate)), 0.05f);
+        EXPECT_EQ (countDifferences (*streamed, *whole, length), 0);
+    }
 }
 
 // The host's rolling transport (-T) drives the demo kit's pattern player: holding the pattern key and

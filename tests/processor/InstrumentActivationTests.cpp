@@ -147,7 +147,7 @@ TEST (InstrumentActivation, theVariationParameterNamesTheLoadedVariationAcrossPa
     EXPECT_FALSE (errors.error) << errors.messages.joinIntoString ("\n");
 }
 
-TEST (InstrumentActivation, everyStreamingActivationAddsItsStreamBuffers)
+TEST (InstrumentActivation, streamingActivationsKeepThePoolAtWhatThePatchNeedsAndSetAllFourValues)
 {
     DemoProcessor demo;
     ErrorInfo errors;
@@ -162,12 +162,27 @@ TEST (InstrumentActivation, everyStreamingActivationAddsItsStreamBuffers)
     }
 
     demo.processor->setPatch (0, errors);
-    EXPECT_EQ (demo.processor->getStreamBuffers().size(), 8u);
+    ASSERT_EQ (demo.processor->getStreamBuffers().size(), 8u);
     EXPECT_TRUE (demo.processor->getStreamingSettings().enabled);
+    EXPECT_EQ (demo.processor->getStreamingSettings().loadAtFramesLeft, 1024);
+    auto& p = demo.data().parameters;
+    EXPECT_EQ (roundedValue (*p.dfdPreloadFrames), 4096);
+    EXPECT_EQ (roundedValue (*p.dfdLoadFrames), 2048);
+    EXPECT_EQ (roundedValue (*p.dfdLoadAtFramesLeft), 1024);
+    const auto* first = demo.processor->getStreamBuffers()[0].get();
+
+    // The same needs again: the same buffers, no more.
     demo.processor->setPatch (1, errors);
     EXPECT_FALSE (errors.error) << errors.messages.joinIntoString ("\n");
-    EXPECT_EQ (demo.processor->getStreamBuffers().size(), 16u);
-    EXPECT_EQ (demo.processor->getStreamBuffers()[15]->audio.getNumSamples(), 4096);
+    ASSERT_EQ (demo.processor->getStreamBuffers().size(), 8u);
+    EXPECT_EQ (demo.processor->getStreamBuffers()[0].get(), first);
+    EXPECT_EQ (demo.processor->getStreamBuffers()[7]->audio.getNumSamples(), 4096);
+
+    // A patch that does not stream keeps none.
+    demo.data().patchBank->patches[0].dfd = false;
+    demo.processor->setPatch (0, errors);
+    EXPECT_TRUE (demo.processor->getStreamBuffers().empty());
+    EXPECT_EQ (demo.processor->getStreamBufferPool().getNumRetired(), 0u);
 }
 
 TEST (InstrumentActivation, aSharedSampleIsDecodedOnceAndFreedWithItsLastUser)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/PluginParameters.h"
 #include "definitions/PatchDefinition.h"
 #include "definitions/SoundDefinition.h"
 #include "processor/DataContainer.h"
-#include "processor/PluginParameters.h"
 #include "sampler/Sampler.h"
 #include "sampler/Sound.h"
 #include "sampler/Voice.h"
@@ -151,7 +151,7 @@ struct SamplerRig
     DataContainer data;
     PatchDefinition patch;
     std::vector<std::unique_ptr<SoundDefinition>> definitions;  // outlive the sampler's sounds
-    Sampler sampler { &data, nullptr };
+    Sampler sampler { &data };
 };
 
 // Envelope settings in seconds that give a flat gain of 1 from the first sample.

@@ -181,6 +181,30 @@ TEST (Sampler, restrikeInPolyModeReleasesTheSoundingVoiceAndLegatoTimesTheNewOne
     }
 }
 
+TEST (Sampler, soundsOfOneNoteOnTheSameLayerSoundTogetherAndARestrikeReleasesThemAll)
+{
+    SamplerRig rig;
+    flatEnvelope (rig);
+    LoopedOnes ones;
+    rig.addSimpleSound (ones.audio.get(), {}, ones.loop);
+    rig.addSimpleSound (ones.audio.get(), {}, ones.loop);
+
+    rig.sampler.noteOn (1, 60, 0.8f);
+    auto first = rig.voicesPlaying (60);
+    ASSERT_EQ (first.size(), 2u);
+    for (auto* voice : first)
+        EXPECT_FALSE (voice->isReleasing());
+
+    rig.sampler.noteOn (1, 60, 0.8f);
+    ASSERT_EQ (rig.voicesPlaying (60).size(), 4u);
+    int releasing = 0;
+    for (auto* voice : rig.voicesPlaying (60))
+        releasing += voice->isReleasing() ? 1 : 0;
+    EXPECT_EQ (releasing, 2);
+    for (auto* voice : first)
+        EXPECT_TRUE (voice->isReleasing());
+}
+
 TEST (Sampler, monoKeyGroupWithHammerPullReturnsToTheHeldNote)
 {
     SamplerRig rig;

@@ -220,6 +220,107 @@ TEST (Voice, loopsKeepThePositionInsideTheLoop)
     }
 }
 
+TEST (Voice, aLoopEndingAtTheSampleLengthLoopsAndOnlyLoopsReadingOutsideAreRefused)
+{
+    constexpr int length = 3000;
+    struct Case
+    {
+        SampleLoopDefinition::LOOPMODE mode;
+        int loopStart;
+        int loopEnd;
+        bool loops;
+    };
+    const Case cases[] = { { SampleLoopDefinition::forward, 1000, length, true },
+                           { SampleLoopDefinition::backAndForth, 1000, length, true },
+                           { SampleLoopDefinition::forward, 1000, length + 1, false },
+                           { SampleLoopDefinition::backAndForth, -1, 2000, false } };
+
+    for (const auto& c : cases)
+    {
+        SamplerRig rig (1);
+        flatEnvelope (rig);
+        auto ramp = makeAudio (length, 2, [] (int i) { return rampAt (i); });
+        SampleLoopDefinition loop;
+        loop.loopMode = c.mode;
+        loop.loopStart = c.loopStart;
+        loop.loopEnd = c.loopEnd;
+        rig.addSimpleSound (ramp.get(), {}, loop);
+        rig.set (rig.parameters().tune, 0.37f);  // fractional positions
+        rig.sampler.noteOn (1, 60, 1.0f);
+
+        const auto out = rig.render (4 * length);
+        const auto where = juce::String ("mode ") + juce::String ((int) c.mode) + ", loop " + juce::String (c.loopStart) + ".."
+                           + juce::String (c.loopEnd);
+        EXPECT_EQ (rig.voice (0).isVoiceActive(), c.loops) << where;
+        if (! c.loops)
+            continue;
+        // Every sample lies on the ramp inside the loop: no silent sample and no jump at the wrap.
+        for (int n = 2 * length; n < 4 * length; ++n)
+        {
+            ASSERT_GE (out[0]->getSample (0, n), rampAt (c.loopStart) - tolerance) << where << " sample " << n;
+            ASSERT_LE (out[0]->getSample (0, n), rampAt (length - 1) + tolerance) << where << " sample " << n;
+        }
+    }
+}
+
+TEST (Voice, velocityLayersBeyondTheThirtySecondPlay)
+{
+    // Forty layers, each a constant of its own, in velocity windows of 1/40.
+    constexpr int layers = 40;
+    SamplerRig rig (1);
+    flatEnvelope (rig);
+    rig.set (rig.parameters().veloSens, 0.0f);
+    std::vector<std::unique_ptr<juce::AudioBuffer<float>>> audio;
+    std::vector<LayerShape> shapes;
+    for (int i = 0; i < layers; ++i)
+    {
+        audio.push_back (makeAudio (4000, 2, [i] (int) { return 0.01f * (float) (i + 1); }));
+        LayerShape shape;
+        shape.velocityFrom = (float) i / layers;
+        shape.velocityTo = (float) (i + 1) / layers;
+        shape.samples = { audio.back().get() };
+        shapes.push_back (shape);
+    }
+    rig.addSound (0, 127, 60, shapes);
+
+    for (int layer : { 0, 31, 32, 39 })
+    {
+        rig.sampler.allNotesOff (0, false);
+        rig.sampler.noteOn (1, 60, ((float) layer + 0.5f) / layers);
+        const auto out = rig.render (64);
+        EXPECT_NEAR (out[0]->getSample (0, 10), 0.01f * (float) (layer + 1), tolerance) << "layer " << layer;
+    }
+}
+
+TEST (Voice, parametersReadTheValueWrittenAndUnityGainsPassTheSampleThroughExactly)
+{
+    SamplerRig rig (1);
+    flatEnvelope (rig);
+    auto& p = rig.parameters();
+
+    // Written by the engine (patch activation writes this way), read back as written.
+    const std::pair<juce::RangedAudioParameter*, float> writes[] = {
+        { p.layerGainDb[1], 0.5011872f }, { p.layerGainDb[1], 1.0f }, { p.gain, 0.1f },   { p.gain, 1.0f },
+        { p.pan, 0.1f },                  { p.releaseT, 0.1f },       { p.sustainDb, 0.7f }, { p.kgGainDb[0], 1.0f },
+    };
+    for (const auto& [parameter, value] : writes)
+    {
+        rig.set (parameter, value);
+        EXPECT_EQ (plainValue (*parameter), value) << parameter->getName (32) << " " << value;
+    }
+    EXPECT_EQ (plainValue (*p.layerGainDb[0]), 1.0f) << "the default";
+    rig.set (p.pan, 0.0f);
+    flatEnvelope (rig);
+
+    // At unity gains (velocity 1, sensitivity 1, layer and patch gains 1) the output is the sample.
+    auto constant = makeAudio (1000, 2, [] (int) { return 0.3f; });
+    rig.addSimpleSound (constant.get(), [] (SoundDefinition& sound) { sound.layer = 1; });
+    rig.sampler.noteOn (1, 60, 1.0f);
+    const auto out = rig.render (64);
+    EXPECT_EQ (out[0]->getSample (0, 10), 0.3f);
+    EXPECT_EQ (out[0]->getSample (1, 10), -0.3f);
+}
+
 TEST (Voice, monoBufferGetsTheHalfSumSoAFullLeftPanIsHalfLevel)
 {
     SamplerRig rig (1);

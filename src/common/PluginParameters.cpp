@@ -12,9 +12,9 @@ class ParameterAdder
 public:
     ParameterAdder (juce::AudioProcessor& p) : processor (p) {}
 
-    juce::AudioParameterFloat* addFloat (const juce::String& id, const juce::String& name, float min, float max, float def)
+    PlainFloatParameter* addFloat (const juce::String& id, const juce::String& name, float min, float max, float def)
     {
-        return add (new juce::AudioParameterFloat (juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (min, max), def));
+        return add (new PlainFloatParameter (juce::ParameterID { id, 1 }, name, min, max, def));
     }
 
     juce::AudioParameterInt* addInt (const juce::String& id, const juce::String& name, int min, int max, int def)
@@ -114,6 +114,11 @@ void writeParameter (juce::RangedAudioParameter& parameter, float plain)
 {
     if (plainValue (parameter) == plain)
         return;
+    if (auto* exact = dynamic_cast<PlainFloatParameter*> (&parameter))
+    {
+        exact->sendValueChangedMessageToListeners (exact->setPlain (plain));
+        return;
+    }
     auto normalised = parameter.convertTo0to1 (plain);
     parameter.setValue (normalised);
     parameter.sendValueChangedMessageToListeners (normalised);
