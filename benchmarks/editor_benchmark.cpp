@@ -2,6 +2,7 @@
 // did not change (the idle cost, to stay under 50 microseconds) and whose parameters all changed, and
 // painting the control gallery.
 
+#include "common/PluginParameters.h"
 #include "editor/DBParameterSlider.h"
 #include "editor/ParameterChoiceComboBox.h"
 #include "editor/ParameterFloatSlider.h"
@@ -10,7 +11,6 @@
 #include "editor/PrcParameterSlider.h"
 #include "editor/UIUpdateTimer.h"
 #include "gallery/ControlGallery.h"
-#include "processor/PluginParameters.h"
 #include "support/ParameterHost.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "editor/DBParameterSlider.h"
 
+#include "common/PluginParameters.h"
 #include "editor/SliderValueText.h"
-#include "processor/PluginParameters.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "editor/ParameterChoiceComboBox.h"
 
+#include "common/PluginParameters.h"
 #include "editor/ParameterGesture.h"
-#include "processor/PluginParameters.h"
 
 ParameterChoiceComboBox::ParameterChoiceComboBox (UIUpdateTimer& timer, juce::AudioParameterChoice& choiceParameter)
     : TimerUpdateableComponent (timer), parameter (choiceParameter)

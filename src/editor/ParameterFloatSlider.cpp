@@ -1,7 +1,7 @@
 #include "editor/ParameterFloatSlider.h"
 
+#include "common/PluginParameters.h"
 #include "editor/SliderValueText.h"
-#include "processor/PluginParameters.h"
 
 ParameterFloatSlider::ParameterFloatSlider (UIUpdateTimer& timer, juce::AudioParameterFloat& floatParameter,
                                             const juce::String& unitSuffix, juce::Slider::SliderStyle style, float skewFactor)

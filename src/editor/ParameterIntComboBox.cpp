@@ -1,7 +1,7 @@
 #include "editor/ParameterIntComboBox.h"
 
+#include "common/PluginParameters.h"
 #include "editor/ParameterGesture.h"
-#include "processor/PluginParameters.h"
 
 ParameterIntComboBox::ParameterIntComboBox (UIUpdateTimer& timer, juce::AudioParameterInt& intParameter)
     : TimerUpdateableComponent (timer), parameter (intParameter)

@@ -1,7 +1,7 @@
 #include "editor/ParameterIntSlider.h"
 
+#include "common/PluginParameters.h"
 #include "editor/SliderValueText.h"
-#include "processor/PluginParameters.h"
 
 ParameterIntSlider::ParameterIntSlider (UIUpdateTimer& timer, juce::AudioParameterInt& intParameter, const juce::String& unitSuffix)
     : ParameterSlider (timer, intParameter, 1.0f, false), parameter (intParameter), suffix (unitSuffix)

@@ -1,6 +1,6 @@
 #include "editor/ParameterKeyRangeMidiKeyboardComponent.h"
 
-#include "processor/PluginParameters.h"
+#include "common/PluginParameters.h"
 
 ParameterKeyRangeMidiKeyboardComponent::ParameterKeyRangeMidiKeyboardComponent (
     juce::MidiKeyboardState& keyboardState, juce::KeyboardComponentBase::Orientation keyboardOrientation, UIUpdateTimer& timer,

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/PluginParameters.h"
 #include "editor/UIUpdateTimer.h"
-#include "processor/PluginParameters.h"
 #include "support/ParameterHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "common/PluginParameters.h"
 #include "editor/DrawableImageComponent.h"
 #include "editor/ParameterKeyRangeMidiKeyboardComponent.h"
 #include "editor/QuorvaneLookAndFeel.h"
 #include "editor/UIUpdateTimer.h"
-#include "processor/PluginParameters.h"
 #include "support/ParameterHost.h"
 #include "ui/UIConfiguration.h"
 
