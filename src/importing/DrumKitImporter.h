@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ImportedInstrument.h"
-#include "processor/ErrorInfo.h"
+#include "common/ErrorInfo.h"
 
 // Reads a drum kit folder: a "drumkit.xml" document that lists the kit's instruments, each with
 // velocity layers of sample files beside it. Every instrument becomes one key: its own MIDI note when

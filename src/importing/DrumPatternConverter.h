@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ImportedInstrument.h"
-#include "processor/ErrorInfo.h"
+#include "common/ErrorInfo.h"
 
 // Converts the patterns of a drum kit's song (".h2song") or pattern file (".h2pattern") into the
 // document of a pattern file. The song's pattern groups (the patterns that play together at one

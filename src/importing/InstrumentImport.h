@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ImportedInstrument.h"
-#include "processor/ErrorInfo.h"
+#include "common/ErrorInfo.h"
 
 // Where an import reads from and what it makes.
 struct ImportOptions

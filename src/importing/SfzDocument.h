@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/ErrorInfo.h"
+#include "common/ErrorInfo.h"
 
 #include <juce_core/juce_core.h>
 

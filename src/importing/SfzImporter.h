@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ImportedInstrument.h"
-#include "processor/ErrorInfo.h"
+#include "common/ErrorInfo.h"
 
 // Reads an SFZ instrument: its regions, with the opcodes of their <control>, <global>, <master> and
 // <group> headers, become sounds on key ranges with velocity layers, round robin, loops, choke groups

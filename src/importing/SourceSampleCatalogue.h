@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ImportedInstrument.h"
-#include "processor/ErrorInfo.h"
+#include "common/ErrorInfo.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
