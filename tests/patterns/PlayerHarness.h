@@ -2,8 +2,8 @@
 
 #include "PatternTestTrees.h"
 
+#include "common/PluginParameters.h"
 #include "patterns/PatternPlayData.h"
-#include "processor/PluginParameters.h"
 
 #include <memory>
 #include <vector>
