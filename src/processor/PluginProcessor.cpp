@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "InstrumentEditor.h"
 #include "MidiBufferAppender.h"
 
 #include "bins/LoadSamplesTask.h"
@@ -372,8 +373,12 @@ void SimpleSamplerComponentAudioProcessor::setStateInformation (const void* data
     if (state == nullptr)
         return;
 
+    // The open editor's controls use the layouts that a restore replaces.
+    resetEditor();
     ErrorInfo errors;
     restoreState (*state, errors);
+    if (dataContainer->currentPatch != nullptr)
+        rebuildEditor();
 
     for (auto& message : errors.messages)
         dataContainer->startupErrors.addUncoded (message);
@@ -807,7 +812,7 @@ void SimpleSamplerComponentAudioProcessor::selectSoundGroupVariation (int refInd
     if (errors.error)
         sendError (errors, 0);
     else
-        sendBroadcast (21);
+        sendBroadcast (Broadcast::instrumentPageRebuilt);
 }
 
 bool SimpleSamplerComponentAudioProcessor::loadSoundGroupVariation (int refIndex, int variationNumber, ErrorInfo& errors)
@@ -848,6 +853,7 @@ bool SimpleSamplerComponentAudioProcessor::loadSoundGroupVariation (int refIndex
 
 void SimpleSamplerComponentAudioProcessor::selectInstrument (const juce::String& name)
 {
+    resetEditor();
     ErrorInfo errors;
     if (! loadInstrument (name, errors) || errors.error)
     {
@@ -859,14 +865,17 @@ void SimpleSamplerComponentAudioProcessor::selectInstrument (const juce::String&
     }
     setPatch (0, errors);
     if (errors.error)
+    {
         sendError (errors, 1);
-    else
-        sendBroadcast (21);
+        return;
+    }
+    rebuildEditor();
+    sendBroadcast (Broadcast::instrumentPageRebuilt);
 }
 
 void SimpleSamplerComponentAudioProcessor::sendError (const ErrorInfo& errors, int kind)
 {
-    auto* broadcaster = broadcasterHandler->getBroadcaster (20);
+    auto* broadcaster = broadcasterHandler->getBroadcaster (Broadcast::errorReport);
     broadcaster->firstInt = kind;
     broadcaster->error = errors.error;
     broadcaster->messages = errors.messages;
@@ -888,35 +897,100 @@ void SimpleSamplerComponentAudioProcessor::changeListenerCallback (juce::ChangeB
     auto& keyboard = dataContainer->keyboardState;
     switch (message->messageType)
     {
-        case 17:
+        case Broadcast::keyboardNoteOn:
             keyboard.noteOn (1, message->firstInt, message->floatValue);
-            break;
-        case 18:
+            return;
+        case Broadcast::keyboardNoteOff:
             keyboard.noteOff (1, message->firstInt, message->floatValue);
-            break;
-        case 19:
+            return;
+        case Broadcast::keyboardAllNotesOff:
             keyboard.allNotesOff (1);
+            return;
+        case Broadcast::selectVariation:
+        case Broadcast::selectPatch:
+        case Broadcast::selectInstrument:
             break;
-        case 22:
-            selectSoundGroupVariation (message->firstInt, message->secondInt);
+        default:
+            return;
+    }
+
+    // A load shows a progress window whose message loop may deliver the next request before this
+    // one is done; it waits its turn instead of changing the instrument under the running load.
+    pendingRequests.push_back ({ message->messageType, *message });
+    if (handlingRequests)
+        return;
+    handlingRequests = true;
+    while (! pendingRequests.empty())
+    {
+        auto request = std::move (pendingRequests.front());
+        pendingRequests.pop_front();
+        handleRequest (request.type, request.payload);
+    }
+    handlingRequests = false;
+}
+
+// The requests are honoured whether an editor is open or not: the editor may be closed while its
+// request waits, and nothing here depends on it beyond rebuilding it when it is there.
+void SimpleSamplerComponentAudioProcessor::handleRequest (int type, const BroadcastPayload& request)
+{
+    switch (type)
+    {
+        case Broadcast::selectVariation:
+            selectSoundGroupVariation (request.firstInt, request.secondInt);
             break;
-        case 23:
-            // Patch and instrument selection come from the editor; without one they are not sent.
-            if (message->firstInt > 0 && getActiveEditor() != nullptr)
-            {
-                ErrorInfo errors;
-                setPatch (message->firstInt - 1, errors);
-                if (errors.error)
-                    sendError (errors, 0);
-                else
-                    sendBroadcast (21);
-            }
+        case Broadcast::selectPatch:
+            selectPatchFromEditor (request.firstInt);
             break;
-        case 24:
-            if (message->text.isNotEmpty() && getActiveEditor() != nullptr)
-                selectInstrument (message->text);
+        case Broadcast::selectInstrument:
+            if (request.text.isNotEmpty())
+                selectInstrument (request.text);
             break;
         default:
             break;
     }
+}
+
+void SimpleSamplerComponentAudioProcessor::selectPatchFromEditor (int number)
+{
+    if (number <= 0)
+        return;
+    resetEditor();
+    ErrorInfo errors;
+    setPatch (number - 1, errors);
+    if (errors.error)
+    {
+        sendError (errors, 0);
+        return;
+    }
+    rebuildEditor();
+    sendBroadcast (Broadcast::instrumentPageRebuilt);
+}
+
+juce::AudioProcessorEditor* SimpleSamplerComponentAudioProcessor::createEditor()
+{
+    if (editorFactory == nullptr)
+        return nullptr;
+    auto* editor = editorFactory (*this);
+    if (auto* instrument = dynamic_cast<InstrumentEditor*> (editor))
+        if (dataContainer->patchBank != nullptr && dataContainer->currentPatch != nullptr && dataContainer->uiConfigurations != nullptr)
+            instrument->createDynamicUI();
+    return editor;
+}
+
+// Looked up afresh every time: the host may close or open the editor while a load runs.
+InstrumentEditor* SimpleSamplerComponentAudioProcessor::instrumentEditor() const
+{
+    return dynamic_cast<InstrumentEditor*> (getActiveEditor());
+}
+
+void SimpleSamplerComponentAudioProcessor::resetEditor()
+{
+    if (auto* editor = instrumentEditor())
+        editor->reset();
+}
+
+void SimpleSamplerComponentAudioProcessor::rebuildEditor()
+{
+    if (auto* editor = instrumentEditor())
+        editor->createDynamicUI();
 }

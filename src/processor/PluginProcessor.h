@@ -13,8 +13,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
+
+class InstrumentEditor;
 
 // The plug-in's audio processor and the root of the running instrument. It owns the shared data,
 // the broadcasters, the sampler and the streaming pool; it renders blocks on the audio thread and
@@ -38,8 +42,13 @@ public:
     // time, or a one-shot sound playing to its end; infinite only when a one-shot sound loops.
     double getTailLengthSeconds() const override;
 
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    // The plug-in shell gives the processor a way to make its editor; tools and engine tests run
+    // without one.
+    using EditorFactory = std::function<juce::AudioProcessorEditor* (SimpleSamplerComponentAudioProcessor&)>;
+    void setEditorFactory (EditorFactory factory) { editorFactory = std::move (factory); }
+    bool hasEditor() const override { return editorFactory != nullptr; }
+    // Message thread. A new editor shows the loaded instrument at once.
+    juce::AudioProcessorEditor* createEditor() override;
 
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
@@ -135,12 +144,29 @@ private:
     void restorePatch (int index, ErrorInfo& errors);
     void saveModifiedPatterns();
     void measureRingAfterNoteOff();
+    void handleRequest (int type, const BroadcastPayload& request);
+    void selectPatchFromEditor (int number);
+    InstrumentEditor* instrumentEditor() const;
+    void resetEditor();
+    void rebuildEditor();
     void sendError (const ErrorInfo& errors, int kind);
     void sendBroadcast (int index);
     void createParameters();
     void pointBusBuffersAtHostChannels (juce::AudioBuffer<float>& buffer);
     void storeBlockTempo (int numSamples);
     void processWithPatterns (int numBuses, const juce::MidiBuffer& midi, int numSamples);
+
+    EditorFactory editorFactory;
+
+    // Requests from the editor (variation, patch, instrument), handled one after the other. A request
+    // arriving while one is handled (the progress window keeps the message loop running) waits here.
+    struct Request
+    {
+        int type;
+        BroadcastPayload payload;
+    };
+    std::deque<Request> pendingRequests;
+    bool handlingRequests = false;
 
     juce::ThreadPool threadPool { 1 };
     std::unique_ptr<DataContainer> dataContainer;

@@ -7,9 +7,24 @@
 
 #include <algorithm>
 
+// The new flags are worked out aside and then stored word by word, so the audio thread reading the
+// map meanwhile sees each key with its old or its new flags, never a key emptied half-way.
 void MidiKeyMap::build()
 {
-    reset();
+    std::array<uint32_t, 128> next {};
+    auto addFlag = [&next] (int key, Flag flag)
+    {
+        if (isKey (key))
+            next[(size_t) key] |= flag;
+    };
+    fillFlags (addFlag);
+    for (size_t key = 0; key < next.size(); ++key)
+        flags[key].store (next[key], std::memory_order_relaxed);
+}
+
+template <typename AddFlag>
+void MidiKeyMap::fillFlags (AddFlag&& addFlag) const
+{
     if (dataContainer == nullptr || dataContainer->currentPatch == nullptr)
         return;
 

@@ -34,8 +34,9 @@ public:
             word.store (0, std::memory_order_relaxed);
     }
 
-    // Rebuilds the flags from the current patch and, when there is one, the pattern tree.
-    // The range shifts are not applied here.
+    // Rebuilds the flags from the current patch and, when there is one, the pattern tree, in place:
+    // the map is never freed or emptied while the audio thread may read it. The range shifts are not
+    // applied here.
     void build();
 
     uint32_t getFlags (int key) const { return isKey (key) ? flags[(size_t) key].load (std::memory_order_relaxed) : 0u; }
@@ -48,11 +49,8 @@ public:
 
 private:
     static bool isKey (int key) { return key >= 0 && key < 128; }
-    void addFlag (int key, Flag flag)
-    {
-        if (isKey (key))
-            flags[(size_t) key].fetch_or (flag, std::memory_order_relaxed);
-    }
+    template <typename AddFlag>
+    void fillFlags (AddFlag&& addFlag) const;
 
     const EngineState* dataContainer;
     std::array<std::atomic<uint32_t>, 128> flags {};
