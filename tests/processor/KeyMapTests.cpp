@@ -1,6 +1,10 @@
 #include "processor/DataContainer.h"
+#include "definitions/PatchDefinition.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -89,4 +93,30 @@ TEST (MidiKeyMap, patternKeysAreMarkedAndKeysOutsideTheKeyboardIgnored)
     EXPECT_EQ (map.getFlags (46), (uint32_t) MidiKeyMap::stopKey);
     EXPECT_EQ (map.getFlags (47), (uint32_t) MidiKeyMap::muteKey);
     EXPECT_EQ (map.getFlags (128), 0u);
+}
+
+// The audio thread reads the shared key map while the message thread rebuilds it (the pattern keys
+// changed): a key of the play range must never read as unmapped half-way through a rebuild.
+TEST (MidiKeyMap, aRebuildWhileAnotherThreadReadsNeverShowsAKeyWithoutItsFlags)
+{
+    DataContainer container;
+    PatchDefinition patch;
+    patch.rangeFromKey = 36;
+    patch.rangeToKey = 96;
+    container.currentPatch = &patch;
+    container.keyMap.build();
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> emptyReads { 0 };
+    std::thread reader ([&] {
+        while (! stop.load())
+            for (int key = 36; key <= 96; ++key)
+                if (! container.keyMap.has (key, MidiKeyMap::playRange))
+                    emptyReads.fetch_add (1);
+    });
+    for (int i = 0; i < 20000; ++i)
+        container.keyMap.build();
+    stop = true;
+    reader.join();
+    EXPECT_EQ (emptyReads.load(), 0);
 }

@@ -53,3 +53,51 @@ TEST (Broadcasters, onScreenKeyboardMessagesReachTheKeyboardState)
     EXPECT_FALSE (keyboard.isNoteOnForChannels (0xffff, 64));
 
 }
+
+namespace
+{
+// Records the payload of every message it hears, in order.
+struct PayloadRecorder : juce::ChangeListener
+{
+    explicit PayloadRecorder (ParameterChangeBroadcaster& b) : broadcaster (b) { broadcaster.addChangeListener (this); }
+    ~PayloadRecorder() override { broadcaster.removeChangeListener (this); }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override
+    {
+        heard.push_back (broadcaster.firstInt);
+        texts.add (broadcaster.messages.joinIntoString ("|"));
+    }
+
+    ParameterChangeBroadcaster& broadcaster;
+    std::vector<int> heard;
+    juce::StringArray texts;
+};
+} // namespace
+
+// Change messages coalesce in JUCE: without a queue the first of two reports sent before the message
+// thread runs would be lost.
+TEST (Broadcasters, twoReportsSentBackToBackReachTheListenerInOrderWithTheirOwnPayloads)
+{
+    ActionBroadcasterHandler handler;
+    auto& report = *handler.addBroadcaster (Broadcast::errorReport);
+    PayloadRecorder recorder (report);
+
+    report.firstInt = 1;
+    report.messages = { "first bin damaged" };
+    report.sendChangeMessage();
+    report.firstInt = 0;
+    report.messages = { "second", "patch failed" };
+    report.sendChangeMessage();
+    EXPECT_TRUE (recorder.heard.empty()) << "delivery is asynchronous";
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (recorder.heard, (std::vector<int> { 1, 0 }));
+    EXPECT_EQ (recorder.texts, juce::StringArray ({ "first bin damaged", "second|patch failed" }));
+
+    // A broadcaster that goes away with messages queued delivers nothing later.
+    {
+        ParameterChangeBroadcaster doomed (Broadcast::selectPatch);
+        doomed.sendChangeMessage();
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (recorder.heard.size(), 2u);
+}
