@@ -12,7 +12,7 @@ packages=(
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     liblilv-dev libsndfile1-dev lv2-dev sordi
-    fonts-dejavu-core
+    fonts-dejavu-core xvfb
 )
 
 missing=()
