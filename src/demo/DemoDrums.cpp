@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 
 namespace
 {
@@ -275,6 +276,18 @@ juce::String DemoDrums::uiDocument()
     title->setAttribute ("h", 24);
     title->setAttribute ("fontSize", 18);
     const std::pair<const char*, int> controls[] = { { "SlGain", 20 }, { "SlPan", 110 }, { "SlEnvRelease", 200 }, { "SlVelSens", 290 } };
+    const char* captions[] = { "Gain", "Pan", "Release", "Velocity" };
+    for (size_t i = 0; i < std::size (captions); ++i)
+    {
+        auto* caption = addChild (ui, "Draw");
+        caption->setAttribute ("type", "Text");
+        caption->setAttribute ("text", captions[i]);
+        caption->setAttribute ("x", controls[i].second + 22);
+        caption->setAttribute ("y", 152);
+        caption->setAttribute ("w", 70);
+        caption->setAttribute ("h", 16);
+        caption->setAttribute ("fontSize", 13);
+    }
     for (auto& [name, x] : controls)
     {
         auto* element = addChild (ui, "Element");

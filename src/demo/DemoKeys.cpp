@@ -212,6 +212,19 @@ juce::XmlElement* addElement (juce::XmlElement& layout, const char* name, int x,
     return element;
 }
 
+// A caption drawn under or over a control; the drawn text starts at its left edge.
+void addCaption (juce::XmlElement& layout, const char* text, int x, int y, int w)
+{
+    auto* caption = addChild (layout, "Draw");
+    caption->setAttribute ("type", "Text");
+    caption->setAttribute ("text", text);
+    caption->setAttribute ("x", x);
+    caption->setAttribute ("y", y);
+    caption->setAttribute ("w", w);
+    caption->setAttribute ("h", 16);
+    caption->setAttribute ("fontSize", 13);
+}
+
 void addLayout (juce::XmlElement& ui, const char* patchName, bool withKeyswitches)
 {
     auto* layout = addChild (ui, "Patch");
@@ -240,9 +253,15 @@ void addLayout (juce::XmlElement& ui, const char* patchName, bool withKeyswitche
     addElement (*layout, "SlEnvAttack", 200, 50, 80, 100);
     addElement (*layout, "SlEnvRelease", 290, 50, 80, 100);
     addElement (*layout, "SlVelSens", 380, 50, 80, 100);
+    const std::pair<const char*, int> knobCaptions[] = { { "Gain", 45 }, { "Pan", 140 }, { "Attack", 222 }, { "Release", 309 }, { "Velocity", 397 } };
+    for (auto& [text, x] : knobCaptions)
+        addCaption (*layout, text, x, 152, 70);
+    addCaption (*layout, "Variation", 20, 198, 140);
     addElement (*layout, "CbSg0Var", 20, 170, 140, 24);
     if (withKeyswitches)
     {
+        addCaption (*layout, "Sound set", 170, 198, 140);
+        addCaption (*layout, "Legato", 320, 198, 140);
         addElement (*layout, "CbSoundSet", 170, 170, 140, 24);
         addElement (*layout, "CbLegatoMode", 320, 170, 140, 24);
         addElement (*layout, "BuKg1Mono", 470, 170, 100, 24)->setAttribute ("param", "Lead mono");

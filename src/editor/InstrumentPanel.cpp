@@ -12,6 +12,7 @@
 #include "patterns/PatternPlayData.h"
 #include "ui/UIConfiguration.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -473,7 +474,9 @@ void InstrumentPanel::showPlayingPattern()
     if (label == nullptr || player == nullptr)
         return;
     auto nameOf = [] (auto* definition) { return definition != nullptr ? definition->name : juce::String(); };
-    label->setText (nameOf (player->genre.load()) + " / " + nameOf (player->style.load()) + " / "
-                        + nameOf (player->part.load()) + " / " + nameOf (player->variant.load()),
-                    juce::dontSendNotification);
+    const juce::StringArray names { nameOf (player->genre.load()), nameOf (player->style.load()),
+                                    nameOf (player->part.load()), nameOf (player->variant.load()) };
+    // Nothing selected shows an empty line rather than bare separators.
+    const bool anyName = std::any_of (names.begin(), names.end(), [] (auto& name) { return name.isNotEmpty(); });
+    label->setText (anyName ? names.joinIntoString (" / ") : juce::String(), juce::dontSendNotification);
 }
