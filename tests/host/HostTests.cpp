@@ -86,8 +86,8 @@ TEST (LV2Bundle, authorsAddressIsAMailtoUri)
 }
 
 // lv2_validate finds faults in the turtle that JUCE's LV2 wrapper writes for every plug-in: the doap
-// and preset details, and port properties written on discrete parameters (switches and lists).
-// Anything else would be ours.
+// and preset details, port properties written on discrete parameters (switches and lists), and the
+// extension data and features it names for the editor's UI. Anything else would be ours.
 TEST (LV2Bundle, validatorFindsNothingBeyondTheWrappersOwnTurtle)
 {
     if (juce::String (QUORVANE_LV2_VALIDATE).isEmpty())
@@ -104,6 +104,8 @@ TEST (LV2Bundle, validatorFindsNothingBeyondTheWrappersOwnTurtle)
         "error: Use of undefined property",
         "error: Property <" QUORVANE_LV2_URI ":Program> has no label",
         "error: Subject not in domain <http://lv2plug.in/ns/lv2core#Port>",
+        "error: Object not in range <http://lv2plug.in/ns/lv2core#ExtensionData>",
+        "error: Object not in range <http://lv2plug.in/ns/lv2core#Feature>",
     };
 
     int errors = 0;
@@ -113,6 +115,10 @@ TEST (LV2Bundle, validatorFindsNothingBeyondTheWrappersOwnTurtle)
             continue;
         ++errors;
         EXPECT_EQ (wrapperFaults.count (lines[i].trim()), 1u) << lines[i] << "\n" << lines[i + 1] << "\n" << lines[i + 2];
+        if (lines[i].contains ("lv2core#ExtensionData>") || lines[i].contains ("lv2core#Feature>"))
+        {
+            EXPECT_TRUE ((lines[i + 1] + lines[i + 2]).contains (QUORVANE_LV2_URI ":UI")) << lines[i + 1] << lines[i + 2];
+        }
         if (lines[i].contains ("lv2core#Port>"))
         {
             EXPECT_TRUE (lines[i + 2].contains ("lv2core#portProperty")) << lines[i + 1];
