@@ -29,11 +29,14 @@ struct LoadedProcessor
     std::unique_ptr<SimpleSamplerComponentAudioProcessor> processor;
 };
 
+// Made inside main, while JUCE's GUI is initialised, and destroyed before it shuts down.
+std::unique_ptr<LoadedProcessor> loadedInstance;
+
 LoadedProcessor& loaded()
 {
-    static juce::ScopedJuceInitialiser_GUI gui;
-    static LoadedProcessor instance;
-    return instance;
+    if (loadedInstance == nullptr)
+        loadedInstance = std::make_unique<LoadedProcessor>();
+    return *loadedInstance;
 }
 
 void BM_OpenEditorToFirstPaint (benchmark::State& state)
@@ -63,4 +66,12 @@ void BM_RebuildInstrumentPage (benchmark::State& state)
 BENCHMARK (BM_RebuildInstrumentPage)->Unit (benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    loadedInstance.reset();
+    return 0;
+}
