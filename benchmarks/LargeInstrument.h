@@ -39,8 +39,8 @@ struct LargeInstrument
         auto setup = "<Instrument version=\"1.0\"><Sounds><Sound name=\"Long\"><SoundElement velocityRangeFrom=\"0\" velocityRangeTo=\"1\" "
                      "xFadeVelocityTo=\"1\" roundRobinType=\"CYCLE\">"
                      + layer + "</SoundElement></Sound></Sounds><Patches><Patch name=\"Long\" rangeFromKey=\"0\" rangeToKey=\"127\">"
-                     "<Setup numVoices=\"64\" veloSens=\"1\"/><AHDSREnvelope sustainDb=\"0\" releaseTime=\"0.1\"/>"
-                     "<Sounds><Sound name=\"Long\" centerNote=\"60\" noteRangeFrom=\"0\" noteRangeTo=\"127\"/></Sounds></Patch></Patches></Instrument>";
+                               "<Setup numVoices=\"64\" veloSens=\"1\"/><AHDSREnvelope sustainDb=\"0\" releaseTime=\"0.1\"/>"
+                               "<Sounds><Sound name=\"Long\" centerNote=\"60\" noteRangeFrom=\"0\" noteRangeTo=\"127\"/></Sounds></Patch></Patches></Instrument>";
         bin.setDocuments (DemoBinFolder::metaDocument (name, "Benchmark", "Generated", false), setup,
                           "<UI name=\"Long\" w=\"100\" h=\"100\"/>");
 

@@ -112,7 +112,7 @@ void binAudioFormatReader (benchmark::State& state)
     }
     setBytes (state, source.size());
 }
-} // namespace
+}  // namespace
 
 BENCHMARK (memoryCopy)->Arg (16)->Arg (24)->Unit (benchmark::kMicrosecond);
 BENCHMARK (straightforwardLoop)->Arg (16)->Arg (24)->Unit (benchmark::kMicrosecond);

@@ -273,7 +273,7 @@ void WholePatch (benchmark::State& state)
 
 BENCHMARK (StreamingPatch)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (WholePatch)->Iterations (1)->Unit (benchmark::kSecond);
-} // namespace
+}  // namespace
 
 int main (int argc, char** argv)
 {

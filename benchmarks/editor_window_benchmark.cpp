@@ -17,8 +17,7 @@ struct LoadedProcessor
         ErrorInfo errors;
         DemoInstruments::writeAll (library.getFile(), errors);
         processor = std::make_unique<SimpleSamplerComponentAudioProcessor> (InstrumentLibrary::Locations { {}, {}, library.getFile() });
-        processor->setEditorFactory ([] (SimpleSamplerComponentAudioProcessor& owner) -> juce::AudioProcessorEditor*
-                                     { return new PluginEditor (owner, &owner.getDataContainer(), &owner.getBroadcasterHandler()); });
+        processor->setEditorFactory ([] (SimpleSamplerComponentAudioProcessor& owner) -> juce::AudioProcessorEditor* { return new PluginEditor (owner, &owner.getDataContainer(), &owner.getBroadcasterHandler()); });
         processor->loadInstrument (DemoInstruments::keysName, errors);
         processor->setPatch (0, errors);
         if (errors.error)
@@ -64,7 +63,7 @@ void BM_RebuildInstrumentPage (benchmark::State& state)
     }
 }
 BENCHMARK (BM_RebuildInstrumentPage)->Unit (benchmark::kMillisecond);
-} // namespace
+}  // namespace
 
 int main (int argc, char** argv)
 {

@@ -20,7 +20,7 @@ struct Fixture
     Fixture()
     {
         folder = juce::File ("/work").isDirectory() ? juce::File ("/work/quorvane-loading-benchmark")
-                                                   : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("quorvane-loading-benchmark");
+                                                    : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("quorvane-loading-benchmark");
         folder.deleteRecursively();
         folder.createDirectory();
         bin = LargeInstrument::write (folder, instrumentMegabytes, 10.0, 24);
@@ -154,7 +154,7 @@ void renderDemoSong (benchmark::State& state)
     }
     state.counters["realTimeFactor"] = benchmark::Counter (totalSamples / rate, benchmark::Counter::kIsIterationInvariantRate);
 }
-} // namespace
+}  // namespace
 
 BENCHMARK (loadInstrumentAndPatch)->Unit (benchmark::kSecond)->Iterations (3)->UseRealTime();
 BENCHMARK (readAndConvertReference)->Unit (benchmark::kSecond)->Iterations (3)->UseRealTime();

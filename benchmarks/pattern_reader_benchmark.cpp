@@ -68,7 +68,7 @@ void readLongEventList (benchmark::State& state)
     static const auto text = longEventList();
     readPattern (state, text);
 }
-} // namespace
+}  // namespace
 
 BENCHMARK (readLongStepTrack)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 BENCHMARK (readLongEventList)->Unit (benchmark::kMillisecond)->MinTime (2.0);

@@ -46,8 +46,7 @@ int layerPair (int note) { return note % (numSampleFiles / 2); }
 // The sample data shared by every benchmark: stereo noise, different in every file.
 const std::vector<std::unique_ptr<juce::AudioBuffer<float>>>& sampleFiles()
 {
-    static const auto files = []
-    {
+    static const auto files = [] {
         std::vector<std::unique_ptr<juce::AudioBuffer<float>>> made;
         juce::Random random (7);
         for (int f = 0; f < numSampleFiles; ++f)
@@ -66,8 +65,8 @@ const std::vector<std::unique_ptr<juce::AudioBuffer<float>>>& sampleFiles()
 class BenchSampler : public Sampler
 {
 public:
-    using Sampler::Sampler;
     using juce::Synthesiser::startVoice;
+    using Sampler::Sampler;
 };
 
 // The engine with N notes sounding.
@@ -263,8 +262,7 @@ public:
 // JUCE's stock sampler: the sounds are made once (each holds a copy of its sample).
 const std::vector<juce::SamplerSound*>& juceSounds()
 {
-    static const auto sounds = []
-    {
+    static const auto sounds = [] {
         std::vector<juce::SamplerSound*> made;
         juce::BigInteger allNotes;
         allNotes.setRange (0, 128, true);
@@ -387,7 +385,7 @@ private:
 
     std::map<std::string, std::map<int, double>> nsPerVoiceSample;
 };
-} // namespace
+}  // namespace
 
 int main (int argc, char** argv)
 {

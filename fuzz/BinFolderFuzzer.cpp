@@ -31,7 +31,7 @@ void decodeSamples (SampleBin& bin)
         reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
     }
 }
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -89,4 +89,4 @@ inline void build (const juce::File& root, const uint8_t* data, size_t size)
         }
     }
 }
-} // namespace fuzztree
+}  // namespace fuzztree

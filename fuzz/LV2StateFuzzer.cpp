@@ -25,7 +25,7 @@ void readStateDocument (const juce::MemoryBlock& block)
         XmlReading::parseDocument (juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8,
                                                            juce::jmin ((int) block.getSize() - 8, textLength)));
 }
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

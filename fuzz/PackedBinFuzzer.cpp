@@ -38,7 +38,7 @@ void decodeSamples (SampleBin& bin)
         }
     }
 }
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -51,7 +51,7 @@ void readAsExportFile (const uint8_t* data, size_t size)
     PatternExchangeFile::importVariant (file, part, errors);
     checkConsistent (errors);
 }
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -118,7 +118,7 @@ FuzzedPlugin& plugin()
     static FuzzedPlugin instance;
     return instance;
 }
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

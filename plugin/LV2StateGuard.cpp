@@ -118,14 +118,13 @@ const void* extensionData (const char* uri)
     static const LV2_State_Interface guarded { juceStateInterface()->save, restore };
     return &guarded;
 }
-} // namespace
+}  // namespace
 
 extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
 {
     if (quorvane_juce_lv2_descriptor (index) == nullptr)
         return nullptr;
-    static const LV2_Descriptor descriptor = []
-    {
+    static const LV2_Descriptor descriptor = [] {
         auto guarded = juceDescriptor();
         guarded.instantiate = instantiate;
         guarded.cleanup = cleanup;

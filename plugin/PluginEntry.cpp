@@ -8,7 +8,6 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     auto* processor = new SimpleSamplerComponentAudioProcessor();
     processor->logMessagesTo (MessageLog::writeToStandardError);
-    processor->setEditorFactory ([] (SimpleSamplerComponentAudioProcessor& owner) -> juce::AudioProcessorEditor*
-                                 { return new PluginEditor (owner, &owner.getDataContainer(), &owner.getBroadcasterHandler()); });
+    processor->setEditorFactory ([] (SimpleSamplerComponentAudioProcessor& owner) -> juce::AudioProcessorEditor* { return new PluginEditor (owner, &owner.getDataContainer(), &owner.getBroadcasterHandler()); });
     return processor;
 }

@@ -21,7 +21,7 @@ bool BinAudioFormat::isDecodable (const SampleBinSample& sample)
 {
     auto bits = sample.getBitsPerSample();
     return sample.getSampleRate() > 0 && sample.getNumChannels() > 0 && sample.getNumChannels() <= SampleBinSample::maxChannels
-        && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+           && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
 }
 
 juce::AudioFormatReader* BinAudioFormat::createReaderFor (juce::InputStream* binStream, bool)

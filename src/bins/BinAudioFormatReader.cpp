@@ -1,7 +1,7 @@
 #include "BinAudioFormatReader.h"
 
-#if defined (__SSE2__)
- #include <emmintrin.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace
@@ -38,7 +38,7 @@ void convert16 (const unsigned char* source, int numChannels, int* const* destCh
     int* right = numChannels == 2 ? destChannels[1] + startOffsetInDest : nullptr;
     int frame = 0;
 
-   #if defined (__SSE2__)
+#if defined(__SSE2__)
     const int framesPerVector = 8 / numChannels;
     const __m128i zero = _mm_setzero_si128();
     for (; frame + framesPerVector <= numFrames; frame += framesPerVector)
@@ -58,7 +58,7 @@ void convert16 (const unsigned char* source, int numChannels, int* const* destCh
             _mm_storeu_ps (reinterpret_cast<float*> (right + frame), _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1)));
         }
     }
-   #endif
+#endif
 
     if (numChannels == 1)
         convertIntegers<2, 1> (source + 2 * frame, destChannels, startOffsetInDest + frame, numFrames - frame);
@@ -77,7 +77,7 @@ bool isPlainLayout (int* const* destChannels, int numDestChannels, int numSource
             return false;
     return true;
 }
-} // namespace
+}  // namespace
 
 BinAudioFormatReader::BinAudioFormatReader (juce::InputStream* stream, const SampleBinSample& sample, int blockBytes)
     : juce::AudioFormatReader (nullptr, "BIN file"), binStream (stream), dataOffset (sample.getDataOffset())
@@ -110,7 +110,7 @@ void BinAudioFormatReader::convertFrames (int bits, const void* source, int numS
 
     switch (bits)
     {
-        case 8:  ReadHelper<AudioData::Int32, AudioData::Int8, AudioData::BigEndian>::read (destChannels, startOffsetInDest, numDestChannels, source, numSourceChannels, numFrames); break;
+        case 8: ReadHelper<AudioData::Int32, AudioData::Int8, AudioData::BigEndian>::read (destChannels, startOffsetInDest, numDestChannels, source, numSourceChannels, numFrames); break;
         case 16: ReadHelper<AudioData::Int32, AudioData::Int16, AudioData::BigEndian>::read (destChannels, startOffsetInDest, numDestChannels, source, numSourceChannels, numFrames); break;
         case 24: ReadHelper<AudioData::Int32, AudioData::Int24, AudioData::BigEndian>::read (destChannels, startOffsetInDest, numDestChannels, source, numSourceChannels, numFrames); break;
         case 32: ReadHelper<AudioData::Float32, AudioData::Float32, AudioData::BigEndian>::read (destChannels, startOffsetInDest, numDestChannels, source, numSourceChannels, numFrames); break;

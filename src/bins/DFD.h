@@ -123,6 +123,6 @@ private:
     std::array<std::unique_ptr<DFDSampleLoader>, numJobs> jobs;
     std::atomic<int64_t> loadedChunk[2] { { noChunk }, { noChunk } };
     int64_t askedChunk[2] { noChunk, noChunk };  // audio thread only
-    uint32_t currentTicket = 0;                   // audio thread only (jobs carry their own copy)
+    uint32_t currentTicket = 0;                  // audio thread only (jobs carry their own copy)
     juce::WaitableEvent chunkArrived;
 };

@@ -27,11 +27,11 @@ FileAccessHelpers::ImageBlock decodeWithinBudget (const juce::MemoryBlock& bytes
     image = decoded;
     return FileAccessHelpers::ImageBlock::decoded;
 }
-} // namespace
+}  // namespace
 
 bool FileAccessHelpers::isRegularFile (const juce::File& file)
 {
-    struct stat info {};
+    struct stat info = {};
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 

@@ -25,7 +25,7 @@ bool claimFitsTheFile (juce::AudioFormatManager& formats, const juce::AudioForma
     const auto bytesPerValue = juce::jmax<juce::int64> (1, (juce::int64) reader.bitsPerSample / 8);
     return values * bytesPerValue <= fileBytes;
 }
-} // namespace
+}  // namespace
 
 std::unique_ptr<juce::AudioFormatReader> FolderSampleFile::open (juce::AudioFormatManager& formats, const juce::File& file,
                                                                  Problem& problem)

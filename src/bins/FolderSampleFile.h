@@ -14,8 +14,8 @@ public:
     enum class Problem
     {
         none,
-        unreadable,      // no format opens it, or it has more channels or frames than a sample may
-        claimsTooMuch,   // its header claims more audio than its bytes can hold
+        unreadable,     // no format opens it, or it has more channels or frames than a sample may
+        claimsTooMuch,  // its header claims more audio than its bytes can hold
     };
 
     // A compressed file (FLAC, Ogg) may claim at most this many values (frames x channels) per byte of

@@ -8,7 +8,7 @@ namespace
 constexpr auto pluginBinsFolderName = "QuorvaneBins";
 constexpr auto makerFolderName = "Glimmerack";
 constexpr auto productFolderName = "Quorvane";
-} // namespace
+}  // namespace
 
 juce::File InstrumentLibrary::Locations::pluginFolderOf (const juce::File& binary)
 {

@@ -47,12 +47,15 @@ class PlainLoadThread : public juce::Thread
 public:
     explicit PlainLoadThread (SampleLoadJob& jobToRun) : juce::Thread ("Loading Samples"), job (jobToRun) {}
 
-    void run() override { job.run ([this] { return threadShouldExit(); }, [] (double) {}); }
+    void run() override
+    {
+        job.run ([this] { return threadShouldExit(); }, [] (double) {});
+    }
 
 private:
     SampleLoadJob& job;
 };
-} // namespace
+}  // namespace
 
 SampleLoadJob::SampleLoadJob (Sampler& s, SampleBin& b, const StreamingSettings& settings, PatchBank& pb,
                               const std::vector<SoundGroupRef>& r)

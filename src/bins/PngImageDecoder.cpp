@@ -25,7 +25,7 @@ bool beginRead (ImageReadState& state, const void* data, size_t size)
     return width > 0 && height > 0 && width <= PngImageDecoder::maxSide && height <= PngImageDecoder::maxSide
            && width * height <= PngImageDecoder::maxPixels;
 }
-} // namespace
+}  // namespace
 
 bool PngImageDecoder::isPng (const void* data, size_t size)
 {
@@ -48,11 +48,11 @@ juce::Image PngImageDecoder::decode (const void* data, size_t size)
 
     const juce::int64 width = state.image.width, height = state.image.height;
 
-   #if JUCE_BIG_ENDIAN
+#if JUCE_BIG_ENDIAN
     state.image.format = PNG_FORMAT_ARGB;  // JUCE's ARGB pixel order in memory
-   #else
+#else
     state.image.format = PNG_FORMAT_BGRA;
-   #endif
+#endif
     juce::Image image (juce::Image::ARGB, (int) width, (int) height, false, juce::SoftwareImageType());
     {
         juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);

@@ -19,7 +19,7 @@ constexpr auto samplesChapter = "[SAMPLES]";
 constexpr auto iconImageName = "icon";
 constexpr juce::int64 largestDataPosition = std::numeric_limits<juce::int32>::max();
 constexpr juce::int64 intBytes = 4;
-constexpr juce::int64 minImageEntryBytes = 2 * intBytes;  // name length, image size
+constexpr juce::int64 minImageEntryBytes = 2 * intBytes;      // name length, image size
 constexpr juce::int64 sampleHeaderFieldBytes = 5 * intBytes;  // rate, channels, bits, length, offset
 constexpr juce::int64 minSampleHeaderBytes = intBytes + sampleHeaderFieldBytes;
 constexpr int largestBitsPerSample = 32;
@@ -94,7 +94,7 @@ int wholeHertz (double sampleRate)
         return 0;
     return juce::roundToInt (sampleRate);
 }
-} // namespace
+}  // namespace
 
 SampleBin::SampleBin()
 {
@@ -202,8 +202,7 @@ void SampleBin::read (const juce::String& path, bool isFolder, ErrorInfo& errors
 bool SampleBin::read_V4_0_0 (ErrorInfo& errors)
 {
     ready = false;
-    auto corrupted = [&errors]
-    {
+    auto corrupted = [&errors] {
         errors.addUncoded (corruptedMessage);
         return false;
     };

@@ -19,11 +19,11 @@ public:
 
     // A sample inside a packed bin; dataOffset is the absolute file position of its first byte.
     static std::unique_ptr<SampleBinSample> packed (const juce::String& name, int sampleRate, int numChannels,
-                                                     int bitsPerSample, int lengthInSamples, int dataOffset);
+                                                    int bitsPerSample, int lengthInSamples, int dataOffset);
 
     // A sample file of a bin folder.
     static std::unique_ptr<SampleBinSample> file (const juce::String& name, const juce::String& filePath, int sampleRate,
-                                                   int numChannels, int bitsPerSample, int lengthInSamples);
+                                                  int numChannels, int bitsPerSample, int lengthInSamples);
 
     // Any thread.
     const juce::String& getName() const { return name; }

@@ -245,7 +245,7 @@ bool writeBin (SampleBin& bin, const juce::File& folder, const std::vector<const
     }
     return true;
 }
-} // namespace
+}  // namespace
 
 bool SampleBinWriter::packFolder (const juce::File& folder, const juce::File& target, ErrorInfo& errors)
 {

@@ -54,9 +54,9 @@ private:
     bool jobsFinished (StreamBuffer& buffer, bool wait);
 
     juce::ThreadPool& threadPool;
-    StreamingSettings settings;                           // written under the audio lock
-    std::vector<std::unique_ptr<StreamBuffer>> buffers;   // published; changed under the audio lock
-    std::vector<std::unique_ptr<StreamBuffer>> retired;   // message thread only
+    StreamingSettings settings;                          // written under the audio lock
+    std::vector<std::unique_ptr<StreamBuffer>> buffers;  // published; changed under the audio lock
+    std::vector<std::unique_ptr<StreamBuffer>> retired;  // message thread only
 
     JUCE_DECLARE_NON_COPYABLE (StreamBufferPool)
 };

@@ -42,7 +42,7 @@ private:
 
     juce::AudioProcessor& processor;
 };
-} // namespace
+}  // namespace
 
 void createPluginParameters (juce::AudioProcessor& processor, PluginParameters& p)
 {

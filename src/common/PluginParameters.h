@@ -165,6 +165,6 @@ void writeParameter (juce::RangedAudioParameter& parameter, float plain);
 
 namespace MidiControllers
 {
-    // Names of the 128 MIDI controllers, "000-Bank Select" to "127-Poly On (Mono Off)".
-    juce::StringArray getControllersStringArray();
+// Names of the 128 MIDI controllers, "000-Bank Select" to "127-Poly On (Mono Off)".
+juce::StringArray getControllersStringArray();
 }

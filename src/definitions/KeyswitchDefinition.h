@@ -14,7 +14,7 @@ struct KeyswitchDefinition
     };
 
     std::string name;
-    int32_t key = -1;        // counted from the start of the keyswitch range
+    int32_t key = -1;  // counted from the start of the keyswitch range
     int32_t type = soundSet;
     int32_t parameter = -1;  // for a sound-set keyswitch: the sound set number
     bool permanent = false;

@@ -568,7 +568,7 @@ void readInfos (const juce::XmlElement& infos, PatchBank& bank)
         if (hasTag (*line, "Line"))
             bank.licenceText += byteString (line->getAllSubText()) + "\n";
 }
-} // namespace
+}  // namespace
 
 //==============================================================================
 std::unique_ptr<juce::XmlElement> PatchBankConfigurator::loadSetupDocument (const juce::File& file, ErrorInfo& errors)
@@ -583,7 +583,7 @@ std::unique_ptr<juce::XmlElement> PatchBankConfigurator::loadSetupDocument (cons
 }
 
 std::unique_ptr<juce::XmlElement> PatchBankConfigurator::parseSetupDocument (const juce::String& text,
-                                                                              ErrorInfo& errors)
+                                                                             ErrorInfo& errors)
 {
     auto root = parseDocument (text);
     if (root == nullptr || ! hasTag (*root, "Instrument"))

@@ -13,7 +13,7 @@ struct SampleLoopDefinition
         backAndForth = 2  // ping-pong between loopStart and loopEnd
     };
 
-    std::string sample;   // name of the sample inside the bin, without folder or extension
+    std::string sample;  // name of the sample inside the bin, without folder or extension
     int32_t loopStart = 0;
     int32_t loopEnd = 0;
     LOOPMODE loopMode = noLoop;

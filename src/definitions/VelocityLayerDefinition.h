@@ -12,7 +12,7 @@ struct VelocityLayerDefinition
     float velocityTo = 0.0f;       // inclusive upper bound
     float xFadeVelocityTo = 0.0f;  // with crossfade, the layer fades out between velocityTo and this
     float gainDb = 0.0f;
-    int32_t roundRobinType = 0;    // 0 off, 1 cycle, 2 random
+    int32_t roundRobinType = 0;  // 0 off, 1 cycle, 2 random
 
     void addLoopDefinition (std::string sample, int32_t loopMode, int32_t loopStart, int32_t loopEnd)
     {

@@ -269,4 +269,4 @@ inline int32_t addSaturated (int32_t a, int32_t b)
     return static_cast<int32_t> (juce::jlimit<int64_t> (std::numeric_limits<int32_t>::min(),
                                                         std::numeric_limits<int32_t>::max(), sum));
 }
-} // namespace XmlReading
+}  // namespace XmlReading

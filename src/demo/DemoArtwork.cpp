@@ -17,7 +17,7 @@ float coverage (const Circle& circle, int x, int y)
     const float distance = std::hypot ((float) x + 0.5f - circle.x, (float) y + 0.5f - circle.y);
     return juce::jlimit (0.0f, 1.0f, circle.radius - distance + 0.5f);
 }
-} // namespace
+}  // namespace
 
 juce::Image DemoArtwork::icon (juce::Colour colour)
 {

@@ -174,7 +174,7 @@ std::vector<Track> roll()
              { 3, DemoDrums::closedHatKey, everyOther (0, 6, 80, 0.5) },
              { 4, DemoDrums::openHatKey, {} } };
 }
-} // namespace
+}  // namespace
 
 juce::String DemoDrums::stepString (int note, const std::vector<Step>& steps, int numSteps)
 {

@@ -14,7 +14,7 @@ public:
     static constexpr int sampleRate = 44100;
 
     static constexpr int kickKey = 36;
-    static constexpr int snareKey = 38; // two round robin samples
+    static constexpr int snareKey = 38;  // two round robin samples
     static constexpr int clapKey = 39;
     static constexpr int closedHatKey = 42;
     static constexpr int openHatKey = 46;
@@ -25,10 +25,10 @@ public:
     static constexpr int patternKey = 24;
     static constexpr int stopKey = 25;
     static constexpr int muteKey = 26;
-    static constexpr int genreKey = 28;  // genre "Rock"
-    static constexpr int styleKey = 29;  // style "Straight"
-    static constexpr int beatPartKey = 31; // part "Beat": variants "Basic" (weight 0.75) and "Busy" (0.25)
-    static constexpr int fillPartKey = 33; // part "Fill": variant "Roll"
+    static constexpr int genreKey = 28;     // genre "Rock"
+    static constexpr int styleKey = 29;     // style "Straight"
+    static constexpr int beatPartKey = 31;  // part "Beat": variants "Basic" (weight 0.75) and "Busy" (0.25)
+    static constexpr int fillPartKey = 33;  // part "Fill": variant "Roll"
     static constexpr int stepsPerBar = 16;
 
     // One step of a track: the step index in the bar, MIDI velocity and length in steps.

@@ -15,7 +15,7 @@ bool writeBothForms (const DemoBinFolder& content, const juce::File& outDir, con
     auto folder = DemoInstruments::folderOf (outDir, name);
     return content.write (folder, errors) && SampleBinWriter::packFolder (folder, DemoInstruments::packedOf (outDir, name), errors);
 }
-} // namespace
+}  // namespace
 
 juce::File DemoInstruments::folderOf (const juce::File& outDir, const juce::String& instrumentName)
 {

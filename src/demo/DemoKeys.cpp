@@ -6,8 +6,8 @@
 
 namespace
 {
-constexpr int loopTargetFrames = 22050;       // about half a second of steady tone
-constexpr int fadeGuardFrames = 64;           // steady frames kept after the loop end
+constexpr int loopTargetFrames = 22050;  // about half a second of steady tone
+constexpr int fadeGuardFrames = 64;      // steady frames kept after the loop end
 constexpr double markerAmplitude = 0.5;
 
 struct SetVoicing
@@ -270,7 +270,7 @@ void addLayout (juce::XmlElement& ui, const char* patchName, bool withKeyswitche
     keyboard->setAttribute ("sizeX", 640);
     keyboard->setAttribute ("sizeY", 120);
 }
-} // namespace
+}  // namespace
 
 int DemoKeys::markerHarmonic (int soundSet, int layer, int roundRobin)
 {

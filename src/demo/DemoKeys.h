@@ -16,8 +16,8 @@ class DemoKeys
 public:
     static constexpr auto instrumentName = "Demo Keys";
     static constexpr int sampleRate = 44100;
-    static constexpr int sampleFrames = 44100;   // one second
-    static constexpr int loopStartFrame = 17640; // 0.4 s, after the attack has settled
+    static constexpr int sampleFrames = 44100;    // one second
+    static constexpr int loopStartFrame = 17640;  // 0.4 s, after the attack has settled
 
     // Sound sets, chosen by the permanent "SOUNDSET" keyswitches.
     static constexpr int glassSoundSet = 0;
@@ -27,8 +27,8 @@ public:
     static constexpr int roundRobins = 2;
 
     // Sampled root keys and the keys each one covers (its stroke's range).
-    static constexpr int lowRootKey = 48;  // C3: keys 36..59
-    static constexpr int highRootKey = 72; // C5: keys 60..84
+    static constexpr int lowRootKey = 48;   // C3: keys 36..59
+    static constexpr int highRootKey = 72;  // C5: keys 60..84
     static constexpr int lowestKey = 36;
     static constexpr int lowRangeTo = 59;
     static constexpr int highestKey = 84;
@@ -36,9 +36,9 @@ public:
     // Keyswitch range 24..26; a keyswitch's key counts from the start of the range.
     static constexpr int keyswitchRangeFrom = 24;
     static constexpr int keyswitchRangeTo = 26;
-    static constexpr int glassKeyswitch = 24;  // sound set 0, permanent
-    static constexpr int reedKeyswitch = 25;   // sound set 1, permanent
-    static constexpr int legatoKeyswitch = 26; // legato mode SIMPLE while held
+    static constexpr int glassKeyswitch = 24;   // sound set 0, permanent
+    static constexpr int reedKeyswitch = 25;    // sound set 1, permanent
+    static constexpr int legatoKeyswitch = 26;  // legato mode SIMPLE while held
 
     // Key groups of the "Keys" patch: polyphonic chords below, a monophonic lead above.
     static constexpr int chordsGroupFrom = 36;
@@ -52,10 +52,10 @@ public:
         float from, to, xFadeTo;
     };
     static constexpr std::array<LayerBounds, glassLayers> glassLayerBounds { { { 0.0f, 0.4f, 0.55f },
-                                                                              { 0.4f, 0.75f, 0.9f },
-                                                                              { 0.75f, 1.0f, 1.0f } } };
+                                                                               { 0.4f, 0.75f, 0.9f },
+                                                                               { 0.75f, 1.0f, 1.0f } } };
     static constexpr std::array<LayerBounds, reedLayers> reedLayerBounds { { { 0.0f, 0.6f, 0.8f },
-                                                                            { 0.6f, 1.0f, 1.0f } } };
+                                                                             { 0.6f, 1.0f, 1.0f } } };
 
     // Marker harmonic of a sample: Glass 2 + 2 x layer + round robin (2..7), Reed 8 + 2 x layer +
     // round robin (8..11). Layer and round robin count from 0.

@@ -22,7 +22,7 @@ public:
         double startQuarter;  // from the start of the song
         double lengthQuarters;
         int key;
-        int velocity;         // MIDI velocity 1..127
+        int velocity;  // MIDI velocity 1..127
     };
 
     // Any thread. Every note of the song, keyswitches included, ordered by start.

@@ -10,7 +10,7 @@ void centreAt (juce::Component& component, int y, int w, int h)
 {
     component.setBounds (AboutPanel::width / 2 - w / 2, y, w, h);
 }
-} // namespace
+}  // namespace
 
 AboutPanel::AboutPanel()
     : picture (drawPicture (pictureSize)),

@@ -32,7 +32,7 @@ int numberBetween (const juce::String& name, const juce::String& prefix, const j
 }
 
 bool allSet (int x, int y, int w, int h) { return x >= 0 && y >= 0 && w >= 0 && h >= 0; }
-} // namespace
+}  // namespace
 
 InstrumentPanel::InstrumentPanel (DataContainer* dataContainer, ActionBroadcasterHandler* handler)
     : data (dataContainer), broadcasters (handler)
@@ -135,8 +135,7 @@ void InstrumentPanel::createPatchSelector()
 void InstrumentPanel::createPatternLine (const UIConfiguration& layout)
 {
     const int width = layout.width;
-    auto addLabel = [this] (int x, int w, const juce::String& text, const juce::String& id) -> juce::Label&
-    {
+    auto addLabel = [this] (int x, int w, const juce::String& text, const juce::String& id) -> juce::Label& {
         auto label = std::make_unique<juce::Label> (id, text);
         label->setBounds (x, patternLineY, w, patternLineHeight);
         label->setVisible (true);
@@ -275,8 +274,7 @@ void InstrumentPanel::createCatalogueControls (const UIConfiguration& layout)
         { "SlVelSens", [&] { return std::make_unique<ParameterFloatSlider> (t, *p.veloSens, "", rotary, 1.0f); } },
         { "SlVelCurve", [&] { return std::make_unique<ParameterFloatSlider> (t, *p.veloCurve, "", rotary, 1.0f); } },
     };
-    auto timeSlider = [&] (juce::AudioParameterFloat* parameter) -> Make
-    { return [&t, parameter] { return std::make_unique<ParameterFloatSlider> (t, *parameter, " s", rotary, 0.25f); }; };
+    auto timeSlider = [&] (juce::AudioParameterFloat* parameter) -> Make { return [&t, parameter] { return std::make_unique<ParameterFloatSlider> (t, *parameter, " s", rotary, 0.25f); }; };
     const std::pair<const char*, Make> envelopeSliders[] = {
         { "SlEnvOffset", timeSlider (p.offsetT) },
         { "SlEnvAttack", timeSlider (p.attackT) },
@@ -298,19 +296,16 @@ void InstrumentPanel::createCatalogueControls (const UIConfiguration& layout)
     };
 
     auto shown = [&layout] (const char* name) { return layout.getElementConfigIfVisible (name) != nullptr; };
-    auto makeSliders = [&] (auto& table)
-    {
+    auto makeSliders = [&] (auto& table) {
         for (auto& [name, make] : table)
             if (shown (name))
                 addAndConfSliderInsTab (layout, make(), name);
     };
-    auto makeToggle = [&] (const char* name, juce::AudioParameterBool* parameter)
-    {
+    auto makeToggle = [&] (const char* name, juce::AudioParameterBool* parameter) {
         if (shown (name))
             addAndConfButtonInsTab (layout, std::make_unique<ParameterToggleButton> (t, *parameter), name);
     };
-    auto makeChoice = [&] (const char* name, juce::AudioParameterChoice* parameter)
-    {
+    auto makeChoice = [&] (const char* name, juce::AudioParameterChoice* parameter) {
         if (shown (name))
             addAndConfComboBoxInsTab (layout, std::make_unique<ParameterChoiceComboBox> (t, *parameter), name);
     };

@@ -12,7 +12,7 @@ std::unique_ptr<juce::Drawable> iconWithOverlay (const juce::Image& icon, juce::
         drawable->setOverlayColour (juce::Colour (overlay));
     return drawable;
 }
-} // namespace
+}  // namespace
 
 LibraryPanel::LibraryPanel (DataContainer* dataContainer, ActionBroadcasterHandler* handler)
     : data (dataContainer), broadcasters (handler)

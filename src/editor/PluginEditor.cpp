@@ -9,7 +9,7 @@ namespace
 constexpr juce::uint32 pageTabColour = 0xff101010;
 constexpr int messageListenedTo[] = { Broadcast::selectInstrument, Broadcast::patternPlaybackChanged, Broadcast::errorReport,
                                       Broadcast::instrumentPageRebuilt };
-} // namespace
+}  // namespace
 
 PluginEditor::PluginEditor (SimpleSamplerComponentAudioProcessor& p, DataContainer* dataContainer, ActionBroadcasterHandler* handler)
     : juce::AudioProcessorEditor (p),

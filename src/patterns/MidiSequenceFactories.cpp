@@ -19,7 +19,7 @@ juce::MidiMessage trackName (const char* name)
 {
     return juce::MidiMessage::textMetaEvent (3, name);
 }
-} // namespace
+}  // namespace
 
 void MidiSequenceFactoryBase::addNoteOn (juce::MidiMessageSequence& sequence, int key, double tick)
 {

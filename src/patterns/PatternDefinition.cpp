@@ -74,7 +74,7 @@ void resetAll (std::vector<Node>& nodes)
     for (auto& node : nodes)
         node.resetModified();
 }
-} // namespace
+}  // namespace
 
 //==============================================================================
 void PatternBeatDefinition::setNote (int newNote)

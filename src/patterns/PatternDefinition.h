@@ -16,9 +16,9 @@ struct PatternBeatDefinition
 {
     bool learn = false;
     bool modified = false;
-    int note = 0;          // 0 or below: silent step
-    float velocity = 0.0f; // 0..1
-    double length = 0.0;   // in steps; 0 schedules no note-off
+    int note = 0;           // 0 or below: silent step
+    float velocity = 0.0f;  // 0..1
+    double length = 0.0;    // in steps; 0 schedules no note-off
 
     // Any thread. Setters mark the step modified when the value changes.
     void setNote (int newNote);
@@ -31,10 +31,10 @@ struct PatternBeatDefinition
 // One note of a free MIDI variant.
 struct PatternNoteEvent
 {
-    double ppq = 0.0;      // start in quarter notes from the start of the variant
+    double ppq = 0.0;  // start in quarter notes from the start of the variant
     int note = 0;
     float velocity = 0.0f;
-    double length = 0.0;   // in quarter notes
+    double length = 0.0;  // in quarter notes
 };
 
 struct PatternTrackDefinition
@@ -143,7 +143,7 @@ struct PatternsDefinition
     static constexpr const char* backupExtension = ".ptx";
 
     bool modified = true;
-    int key = 45;      // held to give pattern commands
+    int key = 45;  // held to give pattern commands
     int muteKey = 47;
     int stopKey = 46;
     std::vector<PatternGenreDefinition> genres;

@@ -46,7 +46,7 @@ float parameterValue (const juce::AudioParameterFloat* parameter)
 {
     return parameter != nullptr ? plainValue (*parameter) : 0.0f;
 }
-} // namespace
+}  // namespace
 
 PatternPlayData::PatternPlayData (PatternsDefinition* patternTree, PluginParameters* pluginParameters, ActionBroadcasterHandler* handler)
     : patterns (patternTree),

@@ -60,7 +60,7 @@ void PatternPlayerPlayBuffers::queueNote (int note, float velocity, double onPpq
 }
 
 void PatternPlayerPlayBuffers::fillQuarterNoteMidiQueue (const PatternVariantDefinition* variant, int numerator, int denominator,
-                                                        int, int, double deviation, double probability)
+                                                         int, int, double deviation, double probability)
 {
     const double q = quartersPerBar (numerator, denominator);
     const int bars = variant != nullptr ? std::max (1, variant->bars) : 1;

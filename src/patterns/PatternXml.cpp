@@ -68,7 +68,7 @@ bool replaceCompletely (const juce::File& target, const void* data, size_t numBy
     const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
     return writeCompletely (temporary.getFile(), data, numBytes) && temporary.getFile().replaceFileIn (target);
 }
-} // namespace
+}  // namespace
 
 bool PatternXml::writeTextReplacing (const juce::File& target, const juce::String& text, const juce::File* backup)
 {

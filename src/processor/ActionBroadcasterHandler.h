@@ -26,7 +26,7 @@ enum : int
     selectPatch = 23,
     selectInstrument = 24
 };
-} // namespace Broadcast
+}  // namespace Broadcast
 
 // What one message carries. The sender fills it before sending; the listener reads it.
 struct BroadcastPayload

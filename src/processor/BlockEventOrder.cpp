@@ -22,7 +22,7 @@ int valueSlot (const juce::MidiMessageMetadata& metadata, int slotsPerChannel)
         return channel * slotsPerChannel + slotsPerChannel - 1;
     return -1;
 }
-} // namespace
+}  // namespace
 
 int BlockEventOrder::notePriority (uint32_t flags)
 {

@@ -3,7 +3,7 @@
 namespace
 {
 constexpr int maxSizeDigits = 10;
-} // namespace
+}  // namespace
 
 bool LV2StateText::declaresPlausibleSize (const char* text, size_t size)
 {

@@ -107,7 +107,7 @@ private:
     double tickLength;
     std::vector<Point> walk;
 };
-} // namespace
+}  // namespace
 
 bool MidiFileInput::read (const void* data, size_t size, juce::MidiMessageSequence& sequence, juce::String& error)
 {

@@ -50,7 +50,7 @@ int loadedVariationNumber (const PatchBank& bank, const SoundGroupRef& ref)
                 return (int) v + 1;
     return 0;
 }
-} // namespace
+}  // namespace
 
 juce::AudioProcessor::BusesProperties SimpleSamplerComponentAudioProcessor::makeBusesProperties()
 {
@@ -142,14 +142,14 @@ void SimpleSamplerComponentAudioProcessor::measureRingAfterNoteOff()
             continue;
         }
         const double semitones = juce::jmax (0, definition.noteRangeFrom) - definition.centerNote + patchSemitones
-                               + definition.tuneSt + definition.tuneCt / 100.0;
+                                 + definition.tuneSt + definition.tuneCt / 100.0;
         const double rate = definition.centerNote < 0 ? 1.0 : std::pow (2.0, semitones / 12.0);
         for (auto& layer : sound->velocityLayers)
             for (auto& zone : layer->zones)
             {
                 const auto& loop = zone->loop;
                 const bool loops = loop.loopMode != SampleLoopDefinition::noLoop && loop.loopStart >= 0
-                                && loop.loopStart < loop.loopEnd && loop.loopEnd < zone->length;  // as the voice plays it
+                                   && loop.loopStart < loop.loopEnd && loop.loopEnd < zone->length;  // as the voice plays it
                 if (loops)
                     oneShot = std::numeric_limits<double>::infinity();
                 else if (zone->sampleRate > 0.0)
@@ -334,7 +334,7 @@ void SimpleSamplerComponentAudioProcessor::reportStreamingProblems()
 namespace
 {
 constexpr auto stateTag = "MYPLUGINSETTINGS";
-} // namespace
+}  // namespace
 
 void SimpleSamplerComponentAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {

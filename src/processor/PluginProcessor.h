@@ -44,7 +44,7 @@ public:
 
     // The plug-in shell gives the processor a way to make its editor; tools and engine tests run
     // without one.
-    using EditorFactory = std::function<juce::AudioProcessorEditor* (SimpleSamplerComponentAudioProcessor&)>;
+    using EditorFactory = std::function<juce::AudioProcessorEditor*(SimpleSamplerComponentAudioProcessor&)>;
     void setEditorFactory (EditorFactory factory) { editorFactory = std::move (factory); }
     bool hasEditor() const override { return editorFactory != nullptr; }
     // Message thread. A new editor shows the loaded instrument at once.

@@ -16,11 +16,11 @@ enum class LoopMode
 // 2^18 frames a float cannot step by less than 1/32 frame).
 struct LayerPlayer
 {
-    double position = 0.0;     // read position in frames
-    int length = 0;            // frames that may be read
-    double increment = 0.0;    // frames per output sample
-    float layerGain = 1.0f;    // linear gain of the layer
-    float weight = 0.0f;       // mix weight from velocity or pressure
+    double position = 0.0;   // read position in frames
+    int length = 0;          // frames that may be read
+    double increment = 0.0;  // frames per output sample
+    float layerGain = 1.0f;  // linear gain of the layer
+    float weight = 0.0f;     // mix weight from velocity or pressure
     const float* leftData = nullptr;
     const float* rightData = nullptr;  // the left data again for a mono sample
     bool active = false;
@@ -31,10 +31,10 @@ struct LayerPlayer
     int loopStart = 0;
     int loopEnd = 0;
     int loopLength = 0;
-    int direction = 1;         // back-and-forth: +1 forward, -1 backward
+    int direction = 1;  // back-and-forth: +1 forward, -1 backward
     Zone* zone = nullptr;
     StreamBuffer* loader = nullptr;  // the stream buffer in use while streaming from disk
-    int preloadFrames = 0;     // streaming: frames in leftData/rightData; later frames come from the ring
-    int loadFrames = 0;        // streaming: frames per half of the loader's ring
-    int nextChunk = 0;         // streaming: the next chunk of the ring to ask for
+    int preloadFrames = 0;           // streaming: frames in leftData/rightData; later frames come from the ring
+    int loadFrames = 0;              // streaming: frames per half of the loader's ring
+    int nextChunk = 0;               // streaming: the next chunk of the ring to ask for
 };

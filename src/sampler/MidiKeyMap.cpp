@@ -12,8 +12,7 @@
 void MidiKeyMap::build()
 {
     std::array<uint32_t, 128> next {};
-    auto addFlag = [&next] (int key, Flag flag)
-    {
+    auto addFlag = [&next] (int key, Flag flag) {
         if (isKey (key))
             next[(size_t) key] |= flag;
     };

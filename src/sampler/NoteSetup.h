@@ -9,9 +9,9 @@ struct KeyGroupDefinition;
 struct NoteSetup
 {
     bool noteActive = false;
-    int keyNote = -1;          // the key after the play-range shift
-    int soundLayer = -1;       // the sound's patch layer
-    float velocity = 0.0f;     // after the velocity curve
+    int keyNote = -1;       // the key after the play-range shift
+    int soundLayer = -1;    // the sound's patch layer
+    float velocity = 0.0f;  // after the velocity curve
     Sound* sound = nullptr;
     const KeyGroupDefinition* monoKeyGroup = nullptr;
     float keyGroupGain = 1.0f;  // product of the gains of the key groups holding the key
@@ -20,7 +20,7 @@ struct NoteSetup
     float keyGroupTune = 0.0f;  // sum of their fine tunings, semitones
     float bevelGain = 1.0f;     // product of their bevel factors
     int outputBus = 0;
-    int playNote = -1;          // the key the pitch is computed from
+    int playNote = -1;  // the key the pitch is computed from
     float pressure = 0.0f;
     float offsetOverride = -1.0f;   // seconds; -1 = use "offsetT"
     float releaseOverride = -1.0f;  // seconds; -1 = use "releaseT"

@@ -14,9 +14,9 @@ enum class PressureMode
 enum class PitchWheelMode
 {
     off,
-    continuous,         // voices bend with the wheel
-    semitones,          // voices bend in whole semitones
-    semitoneRetrigger   // sounding notes restart a semitone step away
+    continuous,        // voices bend with the wheel
+    semitones,         // voices bend in whole semitones
+    semitoneRetrigger  // sounding notes restart a semitone step away
 };
 
 enum class LegatoMode

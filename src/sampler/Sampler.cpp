@@ -16,7 +16,7 @@ namespace
 {
 constexpr int minimumSubBlockSamples = 32;
 constexpr int wheelCentre = 8192;
-} // namespace
+}  // namespace
 
 Sampler::Sampler (EngineState* container)
     : dataContainer (container), keySwitchHandler (container), keyGroupHandler (container)
@@ -516,8 +516,7 @@ juce::SynthesiserVoice* Sampler::findVoiceToSteal (juce::SynthesiserSound* sound
     if (top == low)
         top = nullptr;
 
-    auto oldest = [this, soundToPlay] (auto&& accepts) -> juce::SynthesiserVoice*
-    {
+    auto oldest = [this, soundToPlay] (auto&& accepts) -> juce::SynthesiserVoice* {
         juce::SynthesiserVoice* found = nullptr;
         for (auto* voice : voices)
             if (voice->canPlaySound (soundToPlay) && accepts (voice) && (found == nullptr || voice->wasStartedBefore (*found)))

@@ -195,7 +195,7 @@ inline float interpolateAt (const float* data, double position, float weight)
     const int frame = (int) position;
     return interpolate (data, frame, (float) (position - frame), weight);
 }
-} // namespace
+}  // namespace
 
 Voice::Voice (EngineState* container, juce::ThreadPool* streamingPool, StreamBufferPool* streamBufferPool, int layerCapacity)
     : dataContainer (container), threadPool (streamingPool), streamBuffers (streamBufferPool),
@@ -230,7 +230,7 @@ float Voice::tuningSemitones() const
     const auto& definition = *currentSound->definition;
     // The sound's own semitone tuning counts too: it is part of how a patch uses the sound.
     return (float) keyGroupTuneSt + plainValue (*p.tune) + (float) roundedValue (*p.tuneSt) + definition.tuneCt / 100.0f
-         + keyGroupTune + (float) definition.tuneSt;
+           + keyGroupTune + (float) definition.tuneSt;
 }
 
 void Voice::startNote (int midiNoteNumber, float velocityToPlay, juce::SynthesiserSound* soundToPlay, int)
@@ -519,8 +519,7 @@ int Voice::renderFused (float* left, float* right, int maxSamples, float leftGai
     const double stepA = a.direction < 0 ? -a.increment : a.increment;
     if (count == 1)
     {
-        const int done = envelope.renderSteady (span, [&] (int i, float gain)
-        {
+        const int done = envelope.renderSteady (span, [&] (int i, float gain) {
             const float l = interpolateAt (a.leftData, positionA, a.weight);
             const float r = interpolateAt (a.rightData, positionA, a.weight);
             left[i] += l * gain * leftGain;
@@ -534,8 +533,7 @@ int Voice::renderFused (float* left, float* right, int maxSamples, float leftGai
     auto& b = *heads[1];
     double positionB = b.position;
     const double stepB = b.direction < 0 ? -b.increment : b.increment;
-    const int done = envelope.renderSteady (span, [&] (int i, float gain)
-    {
+    const int done = envelope.renderSteady (span, [&] (int i, float gain) {
         float l = interpolateAt (a.leftData, positionA, a.weight);
         float r = interpolateAt (a.rightData, positionA, a.weight);
         l += interpolateAt (b.leftData, positionB, b.weight);
@@ -559,8 +557,8 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSa
 
     const auto& p = dataContainer->parameters;
     const float layerGainParameter = soundLayer >= 0 && soundLayer < PluginParameters::numLayerGains
-                                       ? plainValue (*p.layerGainDb[(size_t) soundLayer])
-                                       : 1.0f;
+                                         ? plainValue (*p.layerGainDb[(size_t) soundLayer])
+                                         : 1.0f;
     const float mix = plainValue (*p.gain) * layerGainParameter * keyGroupGain * bevelGain;
     const float pan = plainValue (*p.pan);
     const float leftGain = soundPanLeft * soundGain * mix * leftPanFactor (pan) * leftPanFactor (keyGroupPan);

@@ -139,9 +139,9 @@ private:
     int lastLayer = -1;
     int activeLayers = 0;
     Envelope envelope;
-    float releaseTime = 0.0f;  // seconds; -1 for a one-shot sound
-    int loadAtFramesLeft = 0;     // streaming: the next chunk is asked for this many frames ahead
-    int streamingHeads = 0;       // heads of this note that hold a stream buffer
+    float releaseTime = 0.0f;       // seconds; -1 for a one-shot sound
+    int loadAtFramesLeft = 0;       // streaming: the next chunk is asked for this many frames ahead
+    int streamingHeads = 0;         // heads of this note that hold a stream buffer
     bool renderingOffline = false;  // this block: wait for chunks instead of playing silence
     bool missedChunk = false;       // this block: a head needed a chunk that had not arrived
     std::atomic<int> streamUnderruns { 0 };

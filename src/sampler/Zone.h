@@ -51,15 +51,15 @@ public:
     // Frames that can be read from data: never more than the buffer holds.
     int framesInMemory() const { return hasAudio() ? juce::jmin (length, data->getNumSamples()) : 0; }
 
-    SampleBinSample* sample = nullptr;           // the bin's sample; not dereferenced by the engine
-    SampleLoopDefinition loop;                   // loop mode, start and end in frames
-    const juce::AudioBuffer<float>* data = nullptr;  // decoded frames, channel 0 left, channel 1 right
-    double sampleRate = 0.0;                     // rate of the decoded frames
-    int length = 0;                              // frames of the whole sample
-    bool streamed = false;                       // frames from the preload length on come from disk
+    SampleBinSample* sample = nullptr;                      // the bin's sample; not dereferenced by the engine
+    SampleLoopDefinition loop;                              // loop mode, start and end in frames
+    const juce::AudioBuffer<float>* data = nullptr;         // decoded frames, channel 0 left, channel 1 right
+    double sampleRate = 0.0;                                // rate of the decoded frames
+    int length = 0;                                         // frames of the whole sample
+    bool streamed = false;                                  // frames from the preload length on come from disk
     std::shared_ptr<juce::AudioFormatReader> streamReader;  // a streamed sample's whole-sample reader; the
-                                                 // streaming jobs share it so it outlives their reads
-    std::function<void()> onRelease;             // called once when the zone goes away
+                                                            // streaming jobs share it so it outlives their reads
+    std::function<void()> onRelease;                        // called once when the zone goes away
 
     JUCE_DECLARE_NON_COPYABLE (Zone)
 };

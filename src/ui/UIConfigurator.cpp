@@ -157,7 +157,7 @@ void readLayout (const juce::XmlElement& element, SampleBin* sampleBin, UIConfig
     UIConfigurator::createPatchUIConfiguration (&element, sampleBin, *configuration, errors);
     set.add (std::move (configuration));  // a later layout of an existing name is dropped
 }
-} // namespace
+}  // namespace
 
 std::unique_ptr<juce::XmlElement> UIConfigurator::loadLayoutDocument (const juce::File& file, ErrorInfo& errors)
 {

@@ -50,7 +50,10 @@ protected:
 TEST_F (BinAudioFormatTest, NoReaderForSamplesThatCannotBeDecodedAndNoWriterEver)
 {
     writeData (positionCodedInt16 (8));
-    struct Case { int channels, bits, rate; };
+    struct Case
+    {
+        int channels, bits, rate;
+    };
     for (auto [channels, bits, rate] : { Case { 0, 16, 44100 }, Case { 1, 16, 0 }, Case { 1, 4, 44100 }, Case { -1, 16, 44100 } })
     {
         auto s = sample (channels, bits, 4, rate);
@@ -182,7 +185,7 @@ TEST_F (BinAudioFormatTest, StreamReaderReadsWhatTheFileHoldsAndReportsTheRestMi
     EXPECT_TRUE (streamReader->takeDataMissingReport());
     EXPECT_FALSE (streamReader->takeDataMissingReport());
 }
-} // namespace
+}  // namespace
 
 namespace
 {
@@ -219,4 +222,4 @@ TEST (BinAudioFormatConversion, FastPathsAgreeWithTheGenericConverter)
         }
     }
 }
-} // namespace
+}  // namespace

@@ -67,8 +67,7 @@ public:
     PackedBinBuilder& chapter (const juce::String& name, const juce::String& payload) { return text (name).text (payload); }
     PackedBinBuilder& sampleHeader (const SampleHeader& sample)
     {
-        return text (sample.name).integer (sample.sampleRate).integer (sample.channels).integer (sample.bits)
-                   .integer (sample.frames).integer (sample.offset);
+        return text (sample.name).integer (sample.sampleRate).integer (sample.channels).integer (sample.bits).integer (sample.frames).integer (sample.offset);
     }
 
     // The chapters that come before "[SAMPLES]" in a complete bin.
@@ -157,4 +156,4 @@ inline ToolRun runQuorvaneBin (const juce::StringArray& arguments)
     run.exitCode = (int) process.getExitCode();
     return run;
 }
-} // namespace binfixtures
+}  // namespace binfixtures

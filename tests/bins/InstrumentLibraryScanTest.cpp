@@ -110,4 +110,4 @@ TEST_F (InstrumentLibraryScanTest, TheProcessorScansTheLibraryItFinds)
     EXPECT_EQ (data.binsFolder, library.getFullPathName());
     EXPECT_EQ (namesOf (data.instrumentLibrary), juce::StringArray ("Strings"));
 }
-} // namespace
+}  // namespace

@@ -67,27 +67,16 @@ TEST_P (CheckCommand, PrintsWhatALoadCollectsThenASummary)
 INSTANTIATE_TEST_SUITE_P (
     BinFolders, CheckCommand,
     ::testing::Values (
-        CheckCase { "clean bin", plainMeta, validSetup, validLayout, {},
-                    { "1 patches, 1 sounds, 1 sound groups, 2 layouts, patterns not played" }, 0 },
-        CheckCase { "setup messages and a missing sample end the load before the layout", plainMeta,
-                    "<Instrument><Sounds><Sound name=\"v\"><SoundElement sample=\"viola\"/></Sound></Sounds>"
-                    "<Patches><Patch><Sounds/></Patch></Patches></Instrument>",
-                    "<UI><Element/></UI>", {},
-                    { "1632658147: <Patch> XML <Setup> element does not exist", "missing sample: viola",
-                      "warning: sample cello is in the folder but no sound uses it",
-                      "warning: sample bass is in the folder but no sound uses it",
-                      "1 patches, 1 sounds, 1 sound groups, 0 layouts, patterns not played" },
+        CheckCase { "clean bin", plainMeta, validSetup, validLayout, {}, { "1 patches, 1 sounds, 1 sound groups, 2 layouts, patterns not played" }, 0 },
+        CheckCase { "setup messages and a missing sample end the load before the layout", plainMeta, "<Instrument><Sounds><Sound name=\"v\"><SoundElement sample=\"viola\"/></Sound></Sounds>"
+                                                                                                     "<Patches><Patch><Sounds/></Patch></Patches></Instrument>",
+                    "<UI><Element/></UI>",
+                    {},
+                    { "1632658147: <Patch> XML <Setup> element does not exist", "missing sample: viola", "warning: sample cello is in the folder but no sound uses it", "warning: sample bass is in the folder but no sound uses it", "1 patches, 1 sounds, 1 sound groups, 0 layouts, patterns not played" },
                     1 },
-        CheckCase { "layout messages", plainMeta, validSetup, "<UI><Element/><Draw type=\"Box\"/></UI>", {},
-                    { "<UI> XML Element has empty name !", "<Draw> Draw element has invalid type: Box",
-                      "1 patches, 1 sounds, 1 sound groups, 1 layouts, patterns not played" },
-                    1 },
-        CheckCase { "plays patterns without a pattern file", playingMeta, validSetup, validLayout, {},
-                    { "1 patches, 1 sounds, 1 sound groups, 2 layouts, patterns not found" }, 0 },
-        CheckCase { "plays patterns with a broken pattern file", playingMeta, validSetup, validLayout, "<Pattern/>",
-                    { "Pattern file expected tag <Patterns> got: Pattern",
-                      "1 patches, 1 sounds, 1 sound groups, 2 layouts, patterns not read" },
-                    1 }),
+        CheckCase { "layout messages", plainMeta, validSetup, "<UI><Element/><Draw type=\"Box\"/></UI>", {}, { "<UI> XML Element has empty name !", "<Draw> Draw element has invalid type: Box", "1 patches, 1 sounds, 1 sound groups, 1 layouts, patterns not played" }, 1 },
+        CheckCase { "plays patterns without a pattern file", playingMeta, validSetup, validLayout, {}, { "1 patches, 1 sounds, 1 sound groups, 2 layouts, patterns not found" }, 0 },
+        CheckCase { "plays patterns with a broken pattern file", playingMeta, validSetup, validLayout, "<Pattern/>", { "Pattern file expected tag <Patterns> got: Pattern", "1 patches, 1 sounds, 1 sound groups, 2 layouts, patterns not read" }, 1 }),
     [] (const auto& testParam) { return std::to_string (testParam.index); });
 
 // Each warning: printed without failing the check, failing it under --strict.
@@ -164,10 +153,9 @@ TEST (CheckWarningsMissing, SampleOnlyAsWavIsMissingWithTheReason)
 {
     auto root = juce::File::createTempFile ("wav");
     auto folder = makeBinFolder (root.getChildFile ("BIN_Strings"));
-    folder.getChildFile ("setup.xml").replaceWithText (
-        "<Instrument><Sounds><Sound name=\"c\"><SoundElement sample=\"cello\"/><SoundElement sample=\"bass\"/>"
-        "<SoundElement sample=\"harp\"/></Sound></Sounds><Patches><Patch name=\"p\"><Setup/><Sounds><Sound name=\"c\"/>"
-        "</Sounds></Patch></Patches></Instrument>");
+    folder.getChildFile ("setup.xml").replaceWithText ("<Instrument><Sounds><Sound name=\"c\"><SoundElement sample=\"cello\"/><SoundElement sample=\"bass\"/>"
+                                                       "<SoundElement sample=\"harp\"/></Sound></Sounds><Patches><Patch name=\"p\"><Setup/><Sounds><Sound name=\"c\"/>"
+                                                       "</Sounds></Patch></Patches></Instrument>");
     folder.getChildFile ("ui.xml").replaceWithText (validLayout);
     folder.getChildFile ("samples/harp.wav").replaceWithText ("RIFF");
 
@@ -205,4 +193,4 @@ TEST (CheckCommandUsage, WrongUsageGivesStatusTwo)
     EXPECT_EQ (runCheck ({ "a.bin", "b.bin" }).exitCode, 2);
     EXPECT_EQ (runCheck ({ "--verbose" }).exitCode, 2);
 }
-} // namespace
+}  // namespace

@@ -102,9 +102,8 @@ TEST_F (QuorvaneBinToolTest, RefusesFoldersAndBinsItCannotConvertAndLeavesNothin
 
     // A setup naming samples that the folder lacks would pack into a bin without them.
     auto missing = makeBinFolder (root.getChildFile ("BIN_Missing"));
-    missing.getChildFile ("setup.xml").replaceWithText (
-        "<Instrument><Sounds><Sound name=\"a\"><SoundElement sample=\"cello\"/><SoundElement sample=\"viola\"/>"
-        "<SoundElement sample=\"harp\"/></Sound></Sounds></Instrument>");
+    missing.getChildFile ("setup.xml").replaceWithText ("<Instrument><Sounds><Sound name=\"a\"><SoundElement sample=\"cello\"/><SoundElement sample=\"viola\"/>"
+                                                        "<SoundElement sample=\"harp\"/></Sound></Sounds></Instrument>");
     auto incomplete = runQuorvaneBin ({ "pack", missing.getFullPathName(), at ("out.bin") });
     EXPECT_EQ (incomplete.exitCode, 1);
     EXPECT_EQ (incomplete.output, "missing sample: viola\nmissing sample: harp\nNothing was written.\n");
@@ -167,4 +166,4 @@ TEST_F (QuorvaneBinToolTest, WrongUsageExitsTwoAndHelpExitsZero)
         EXPECT_TRUE (help.output.contains (command)) << command;
     EXPECT_EQ (runQuorvaneBin ({ "unpack", "--help" }).exitCode, 0);
 }
-} // namespace
+}  // namespace

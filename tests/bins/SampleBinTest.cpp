@@ -395,8 +395,7 @@ TEST_F (FolderBinTest, SampleFilesClaimingMoreFramesThanTheyHoldAreRefused)
         // COMM chunk: id, size, channels (2 bytes), then the frame count; SSND chunk: id, then the size
         // of its data, which the reader also takes the length from. Both big-endian.
         auto* data = static_cast<char*> (bytes.getData());
-        auto writeBigEndian = [] (char* at, juce::uint32 value)
-        {
+        auto writeBigEndian = [] (char* at, juce::uint32 value) {
             for (int i = 0; i < 4; ++i)
                 at[i] = (char) (value >> (24 - 8 * i));
         };
@@ -441,4 +440,4 @@ TEST_F (FolderBinTest, LibraryMetaDataNeedsMetaAndIcon)
     EXPECT_FALSE (bin.readLibraryMetaData (folder.getFullPathName(), instrument, true, errors));
     EXPECT_EQ (errors.messages, juce::StringArray ("Can't load meta.xml(a): " + folder.getChildFile ("meta.xml").getFullPathName()));
 }
-} // namespace
+}  // namespace

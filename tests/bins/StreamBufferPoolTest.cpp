@@ -12,7 +12,7 @@ StreamingSettings streaming (int numBuffers, int loadFrames)
 {
     return { true, 4096, loadFrames, numBuffers, 1024 };
 }
-} // namespace
+}  // namespace
 
 TEST (StreamBufferPool, keepsWhatTheSettingsNeedAndReusesBuffersOfTheRightSize)
 {

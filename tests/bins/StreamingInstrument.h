@@ -176,4 +176,4 @@ inline bool writeInstrument (const juce::File& libraryFolder, const juce::String
     folder.deleteRecursively();
     return packed;
 }
-} // namespace quorvane::streaming
+}  // namespace quorvane::streaming

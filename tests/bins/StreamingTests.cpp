@@ -39,8 +39,10 @@ enum Key
 const std::vector<SampleShape>& librarySamples()
 {
     static const std::vector<SampleShape> samples {
-        { "Long Mono", 1, longMonoFrames, longMono },   { "Long Stereo", 2, longStereoFrames, longStereo },
-        { "Edge 88200", 1, 88200, edge88200 },          { "Edge 88201", 1, 88201, edge88201 },
+        { "Long Mono", 1, longMonoFrames, longMono },
+        { "Long Stereo", 2, longStereoFrames, longStereo },
+        { "Edge 88200", 1, 88200, edge88200 },
+        { "Edge 88201", 1, 88201, edge88201 },
         { "Short", 1, 30000, shortSample },
     };
     return samples;
@@ -163,7 +165,7 @@ void expectIdentical (const juce::AudioBuffer<float>& expected, const juce::Audi
         for (int i = 0; i < expected.getNumSamples(); ++i)
             ASSERT_EQ (expected.getSample (channel, i), actual.getSample (channel, i)) << what << ": channel " << channel << " sample " << i;
 }
-} // namespace
+}  // namespace
 
 TEST (Streaming, loadsWholeUpToPreloadPlusTwoChunksAndStreamsBeyond)
 {
@@ -271,8 +273,7 @@ TEST (Streaming, playsExactlyLikeTheWholeSampleInRealTimeAndOffline)
     // Mono and stereo, at pitch and a semitone up (fractional positions across chunk borders), a
     // note released and played again (a returned buffer reused), and notes that run to the ends of
     // their samples; several voices at once.
-    juce::MidiBuffer midi = notesAt ({ { longMono, 0 }, { longStereo + 1, 300 }, { longStereo, 2000 }, { longMono + 1, 4000 },
-                                       { edge88201, 50 }, { edge88200 + 1, 100 }, { shortSample, 10 } });
+    juce::MidiBuffer midi = notesAt ({ { longMono, 0 }, { longStereo + 1, 300 }, { longStereo, 2000 }, { longMono + 1, 4000 }, { edge88201, 50 }, { edge88200 + 1, 100 }, { shortSample, 10 } });
     midi.addEvent (juce::MidiMessage::noteOff (1, longMono + 1), 150000);
     midi.addEvent (juce::MidiMessage::noteOn (1, longMono + 1, (juce::uint8) 90), 160000);
     constexpr int length = longMonoFrames + 8000;

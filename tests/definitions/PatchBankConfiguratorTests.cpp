@@ -59,13 +59,12 @@ INSTANTIATE_TEST_SUITE_P (
         MessageCase { "version 3.0 stops before the sounds",
                       "<Instrument version=\"3.0\"><Sounds><Bad/></Sounds></Instrument>",
                       { "1632647682: Invalid version in <Instrument>" } },
-        MessageCase { "sound groups in version 1.0", "<INSTRUMENT><SoundGroups/></INSTRUMENT>",
-                      { "1632658387: SoundGroups are not supported in version < 2.0" } },
-        MessageCase { "unknown top-level elements are ignored", "<Instrument version=\"2.0\"><Whatever/></Instrument>",
-                      {} },
+        MessageCase { "sound groups in version 1.0", "<INSTRUMENT><SoundGroups/></INSTRUMENT>", { "1632658387: SoundGroups are not supported in version < 2.0" } },
+        MessageCase { "unknown top-level elements are ignored", "<Instrument version=\"2.0\"><Whatever/></Instrument>", {} },
         MessageCase { "reference before definition",
                       "<Instrument><Patches><Patch name=\"p\"><Setup/><Sounds><Sound name=\"s\"/></Sounds></Patch>"
-                      "</Patches>" + oneSound + "</Instrument>",
+                      "</Patches>"
+                          + oneSound + "</Instrument>",
                       { "1632658405: <Sounds> XML: s has not been defined." } }),
     [] (const auto& testParam) { return std::to_string (testParam.index); });
 
@@ -73,8 +72,7 @@ INSTANTIATE_TEST_SUITE_P (
 INSTANTIATE_TEST_SUITE_P (
     Sounds, SetupMessages,
     ::testing::Values (
-        MessageCase { "stray child of Sounds", "<Instrument><Sounds><Sund name=\"x\"/></Sounds></Instrument>",
-                      { "1632658389: <Sounds> XML expected <Sound>, got: Sund" } },
+        MessageCase { "stray child of Sounds", "<Instrument><Sounds><Sund name=\"x\"/></Sounds></Instrument>", { "1632658389: <Sounds> XML expected <Sound>, got: Sund" } },
         MessageCase { "stray child of Sound",
                       "<Instrument><Sounds><Sound name=\"x\"><Layer/></Sound></Sounds></Instrument>",
                       { "1632658421: <Sound> XML expected <SoundElement>, got:Layer" } },
@@ -122,32 +120,23 @@ const std::string v2End = "</Patch></Patches></Instrument>";
 INSTANTIATE_TEST_SUITE_P (
     Patches, SetupMessages,
     ::testing::Values (
-        MessageCase { "stray child of Patches", "<Instrument><Patches><Program/></Patches></Instrument>",
-                      { "1632658396: <Patches> XML expected <Patch>, got: Program" } },
-        MessageCase { "patch without Setup and Sounds", "<Instrument><Patches><Patch/></Patches></Instrument>",
-                      { "1632658147: <Patch> XML <Setup> element does not exist",
-                        "1632658407: <Patch> XML <Sounds> not available." } },
-        MessageCase { "stray child of Layers", v1Patch + "<Layers><Lyr/></Layers>" + v1End,
-                      { "1632658397: <Layers> XML expected <Layer>, got: Lyr" } },
+        MessageCase { "stray child of Patches", "<Instrument><Patches><Program/></Patches></Instrument>", { "1632658396: <Patches> XML expected <Patch>, got: Program" } },
+        MessageCase { "patch without Setup and Sounds", "<Instrument><Patches><Patch/></Patches></Instrument>", { "1632658147: <Patch> XML <Setup> element does not exist", "1632658407: <Patch> XML <Sounds> not available." } },
+        MessageCase { "stray child of Layers", v1Patch + "<Layers><Lyr/></Layers>" + v1End, { "1632658397: <Layers> XML expected <Layer>, got: Lyr" } },
         MessageCase { "unknown modes, in reading order",
                       v1Patch + "<Legato mode=\"FAST\"/><Pitchwheel mode=\"Continuous\"/><Pressure mode=\"AFTER\"/>" + v1End,
                       { "1632658398: invalid Pressure Mode in setup:AFTER",
                         "1632658399: invalid PitchWheel Mode in setup:Continuous",
                         "1632658400: invalid Legato Mode in setup:FAST" } },
-        MessageCase { "keyswitches", v1Patch + "<Keyswitches><Key/><Keyswitch type=\"TOGGLE\"/></Keyswitches>" + v1End,
-                      { "1632658402: <Keyswitches> XML <Keyswitch> expected, got:Key",
-                        "1632658401: Invalid Keyswitch Type: TOGGLE" } },
-        MessageCase { "stray child of KeyGroups", v1Patch + "<KeyGroups><Group/></KeyGroups>" + v1End,
-                      { "1632658403: <KeyGroups> XML <KeyGroup> expected, got: Group" } },
-        MessageCase { "version 1.0 sounds", v1Patch + "<Sounds><Snd/><Sound name=\"q\"/></Sounds></Patch></Patches></Instrument>",
-                      { "1632658406: <Sounds> XML <Sound> expected, got:Snd",
-                        "1632658405: <Sounds> XML: q has not been defined." } },
-        MessageCase { "version 2.0 without SoundGroups", v2Patch + v2End,
-                      { "1632658411: <Patch> XML <SoundsGroups> not available." } },
+        MessageCase { "keyswitches", v1Patch + "<Keyswitches><Key/><Keyswitch type=\"TOGGLE\"/></Keyswitches>" + v1End, { "1632658402: <Keyswitches> XML <Keyswitch> expected, got:Key", "1632658401: Invalid Keyswitch Type: TOGGLE" } },
+        MessageCase { "stray child of KeyGroups", v1Patch + "<KeyGroups><Group/></KeyGroups>" + v1End, { "1632658403: <KeyGroups> XML <KeyGroup> expected, got: Group" } },
+        MessageCase { "version 1.0 sounds", v1Patch + "<Sounds><Snd/><Sound name=\"q\"/></Sounds></Patch></Patches></Instrument>", { "1632658406: <Sounds> XML <Sound> expected, got:Snd", "1632658405: <Sounds> XML: q has not been defined." } },
+        MessageCase { "version 2.0 without SoundGroups", v2Patch + v2End, { "1632658411: <Patch> XML <SoundsGroups> not available." } },
         MessageCase { "version 2.0 references",
                       v2Patch + "<SoundGroups><Other/><SoundGroup name=\"g\"/><SoundGroup name=\"h\" variation=\"v\"/>"
                                 "<SoundGroup name=\"g\" variation=\"w\"/><SoundGroup name=\"g\" variation=\"v\"/>"
-                                "</SoundGroups>" + v2End,
+                                "</SoundGroups>"
+                          + v2End,
                       { "1632658410: <Patch><SoundGroup> has no name or variation",
                         "1632658409: <Patch><SoundGroup> refers to a non existing SoundGroup:h",
                         "1632658408: <Patch><SoundGroup> refers to a non existing Variation:w" } }),
@@ -192,7 +181,8 @@ TEST (SetupDocumentFile, FileLevelMessagesCarryNoCode)
     EXPECT_NE (PatchBankConfigurator::parseSetupDocument (
                    "<?xml version=\"1.0\"?><!-- <a><a> --><Instrument><Infos><Licence><Line><![CDATA[<b><b>]]>"
                    "<b a=\"/>&amp;\">x&#x41;&#66;&lt;</b></Line></Licence></Infos><Sounds/></Instrument><!-- a & b -->",
-                   nested), nullptr);
+                   nested),
+               nullptr);
     EXPECT_FALSE (nested.error);
 
     ErrorInfo none;
@@ -286,7 +276,7 @@ TEST_P (AutoDistribution, GeneratesLayersAndSampleNames)
 {
     const auto result = readDocument ("<Instrument><Sounds><Sound name=\"S\" autoDistribution=\"true\" "
                                       + GetParam().attributes + "><SoundElement sample=\"ignored\"/></Sound>"
-                                      "</Sounds></Instrument>");
+                                                                "</Sounds></Instrument>");
     ASSERT_FALSE (result.errors.error) << result.errors.messages.joinIntoString ("\n");
     const auto& layers = result.bank.sounds.at ("S").velocityLayers;
     ASSERT_EQ (layers.size(), GetParam().layers.size());
@@ -307,22 +297,23 @@ const double w32 = (1.0 - o32) / 2;
 INSTANTIATE_TEST_SUITE_P (
     Sounds, AutoDistribution,
     ::testing::Values (
-        AutoCase { "two layers of three", "autoVelLayers=\"2\" autoRRLayers=\"3\"", 1,
-                   { { 0.0, 0.5, 1.0, { "S-01", "S-02", "S-03" } }, { 0.5, 1.0, 1.0, { "S-04", "S-05", "S-06" } } } },
-        AutoCase { "offset 32 enters twice", "autoVelLayers=\"2\" autoVeloOffset=\"32\"", 0,
-                   { { 0.0, w32 + 2 * o32, 1.0, { "S-01" } }, { w32 + 2 * o32, 2 * w32 + 2 * o32, 1.0, { "S-02" } } } },
+        AutoCase { "two layers of three", "autoVelLayers=\"2\" autoRRLayers=\"3\"", 1, { { 0.0, 0.5, 1.0, { "S-01", "S-02", "S-03" } }, { 0.5, 1.0, 1.0, { "S-04", "S-05", "S-06" } } } },
+        AutoCase { "offset 32 enters twice", "autoVelLayers=\"2\" autoVeloOffset=\"32\"", 0, { { 0.0, w32 + 2 * o32, 1.0, { "S-01" } }, { w32 + 2 * o32, 2 * w32 + 2 * o32, 1.0, { "S-02" } } } },
         AutoCase { "three custom tokens for two layers are ignored",
-                   "autoVelLayers=\"2\" customVelocities=\"0 40 80\" autoRoundRobinType=\"RANDOM\"", 2,
+                   "autoVelLayers=\"2\" customVelocities=\"0 40 80\" autoRoundRobinType=\"RANDOM\"",
+                   2,
                    { { 0.0, 0.5, 1.0, { "S-01" } }, { 0.5, 1.0, 1.0, { "S-02" } } } },
         AutoCase { "custom lower bounds, one quoted",
-                   "autoVelLayers=\"3\" customVelocities='0  \"32\" 96'", 0,
+                   "autoVelLayers=\"3\" customVelocities='0  \"32\" 96'",
+                   0,
                    { { 0.0, 32 / 127.0, 96 / 127.0, { "S-01" } },
                      { 32 / 127.0, 96 / 127.0, 1.0, { "S-02" } },
                      { 96 / 127.0, 1.0, 1.0, { "S-03" } } } },
         AutoCase { "start 9 step 2 with underscore and base name",
                    "autoVelLayers=\"1\" autoRRLayers=\"3\" autoStartNdx=\"9\" autoIncrement=\"2\" autoSeparator=\"_\" "
                    "autoBaseSample=\"B\" autoRoundRobinType=\"OFF\"",
-                   1, { { 0.0, 1.0, 1.0, { "B_09", "B_11", "B_13" } } } }),
+                   1,
+                   { { 0.0, 1.0, 1.0, { "B_09", "B_11", "B_13" } } } }),
     [] (const auto& testParam) { return std::to_string (testParam.index); });
 
 TEST (SetupDocument, VelocityLayersWithoutAutoDistributionSplitEvenlyByChildPosition)
@@ -381,7 +372,8 @@ TEST (PatchDefinitions, SettingsClampsAndDefaultsOfPresentElements)
     const auto result = readDocument (v1Patch + R"(<Dfd dfd="1" preloadFrames="100" loadFrames="2000" loadAtFramesLeft="10"/>
         <Pitchwheel/><Pressure mode="PRESSUREABS"/><Legato mode="SIMPLE_HAMMERPULL" attackTime="0.2"/>
         <Layers><Layer nr="3" gainDb="-3"/><Layer nr="4" gainDb="-9"/><Layer nr="-1" gainDb="-9"/></Layers>
-        <AHDSREnvelope attackTime="0.01" sustainDb="-6"/>)" + v1End);
+        <AHDSREnvelope attackTime="0.01" sustainDb="-6"/>)"
+                                      + v1End);
     EXPECT_EQ (messagesOf (result.errors), Messages { "1632658399: invalid PitchWheel Mode in setup:" });
     const auto& patch = result.bank.patches.at (0);
     EXPECT_TRUE (patch.dfd);
@@ -515,7 +507,7 @@ TEST (SetupDocument, LicenceLinesOnlyWhenLicenceComesFirst)
     EXPECT_FALSE (result.errors.error);
     EXPECT_EQ (result.bank.licenceText, "First bold\nSecond\n");
 }
-} // namespace
+}  // namespace
 
 // Every gain of a document reaches the engine multiplied together; out-of-range values (about 771 dB
 // overflowed the float product into infinities and NaNs) are held to the range the engine can carry, and

@@ -100,7 +100,7 @@ juce::AudioBuffer<float> decodeFolderSample (const SampleBinSample& sample)
     reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
     return audio;
 }
-} // namespace
+}  // namespace
 
 TEST_F (DemoInstrumentsTest, EveryFormReadsCleanlyWithItsSetupLayoutAndSamples)
 {

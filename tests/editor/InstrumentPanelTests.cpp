@@ -74,7 +74,7 @@ struct Heard : juce::ChangeListener
     ParameterChangeBroadcaster& broadcaster;
     std::vector<std::pair<int, int>> values;
 };
-} // namespace
+}  // namespace
 
 TEST (InstrumentPanel, aLayoutWithoutElementsShowsOnlyThePatchSelectorAboveTheBackground)
 {

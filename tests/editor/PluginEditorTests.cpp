@@ -13,8 +13,7 @@ using quorvane::test::TemporaryFolder;
 
 std::unique_ptr<PluginEditor> openEditor (SimpleSamplerComponentAudioProcessor& processor)
 {
-    processor.setEditorFactory ([] (SimpleSamplerComponentAudioProcessor& owner) -> juce::AudioProcessorEditor*
-                                { return new PluginEditor (owner, &owner.getDataContainer(), &owner.getBroadcasterHandler()); });
+    processor.setEditorFactory ([] (SimpleSamplerComponentAudioProcessor& owner) -> juce::AudioProcessorEditor* { return new PluginEditor (owner, &owner.getDataContainer(), &owner.getBroadcasterHandler()); });
     return std::unique_ptr<PluginEditor> (dynamic_cast<PluginEditor*> (processor.createEditorIfNeeded()));
 }
 
@@ -40,7 +39,7 @@ void request (SimpleSamplerComponentAudioProcessor& processor, int index, int nu
 }
 
 int tabBarDepth (PluginEditor& editor) { return editor.getTabs().getTabBarDepth(); }
-} // namespace
+}  // namespace
 
 TEST (PluginEditor, withoutAnInstrumentItOpensOnAboutWithTheInstrumentPagesDisabled)
 {

@@ -56,7 +56,7 @@ std::unique_ptr<juce::AudioBuffer<float>> renderInHost (int blockSize, const juc
     EXPECT_EQ (result.exitCode, 0) << result.output;
     return readWav (wav);
 }
-} // namespace
+}  // namespace
 
 TEST (LV2Bundle, manifestNamesTheUriAndTheDescriptionListsEveryParameter)
 {
@@ -114,7 +114,9 @@ TEST (LV2Bundle, validatorFindsNothingBeyondTheWrappersOwnTurtle)
         if (! lines[i].startsWith ("error:"))
             continue;
         ++errors;
-        EXPECT_EQ (wrapperFaults.count (lines[i].trim()), 1u) << lines[i] << "\n" << lines[i + 1] << "\n" << lines[i + 2];
+        EXPECT_EQ (wrapperFaults.count (lines[i].trim()), 1u) << lines[i] << "\n"
+                                                              << lines[i + 1] << "\n"
+                                                              << lines[i + 2];
         if (lines[i].contains ("lv2core#ExtensionData>") || lines[i].contains ("lv2core#Feature>"))
         {
             EXPECT_TRUE ((lines[i + 1] + lines[i + 2]).contains (QUORVANE_LV2_URI ":UI")) << lines[i + 1] << lines[i + 2];
@@ -124,7 +126,8 @@ TEST (LV2Bundle, validatorFindsNothingBeyondTheWrappersOwnTurtle)
             EXPECT_TRUE (lines[i + 2].contains ("lv2core#portProperty")) << lines[i + 1];
         }
     }
-    EXPECT_GT (errors, 0) << "the validator printed nothing; is sordi installed?\n" << result.output;
+    EXPECT_GT (errors, 0) << "the validator printed nothing; is sordi installed?\n"
+                          << result.output;
 }
 
 TEST (LV2Host, rendersSixteenSilentOutputsWithoutAnInstrumentAtEveryBlockSize)
@@ -237,7 +240,7 @@ protected:
     juce::File library { folder.getChildFile ("Quorvane.lv2/QuorvaneBins") };  // inside the bundle: the plug-in's own library
     juce::File song { folder.getChildFile ("song.mid") };
 };
-} // namespace
+}  // namespace
 
 // The demo instrument restored by the host from a state the plug-in saved, playing the demo song, sounds
 // exactly like quorvane-render's offline rendering of the same instrument, patch, notes and block size.
@@ -310,7 +313,8 @@ TEST_F (HostedDemo, notesStartOnTheirSampleAtEveryBlockSizeAndRate)
     const double times[] = { 0.1, 0.6, 1.15, 1.7 };  // closed hat: noise from its first sample, short release
     juce::String text;
     for (auto t : times)
-        text << t << " on 1 42 110\n" << t + 0.1 << " off 1 42\n";
+        text << t << " on 1 42 110\n"
+             << t + 0.1 << " off 1 42\n";
     events.replaceWithText (text);
 
     for (double rate : { 44100.0, 48000.0, 96000.0 })
@@ -365,8 +369,7 @@ TEST_F (HostedDemo, freeWheelingStreamingPatchRendersLikeTheWholeSamples)
     {
         SCOPED_TRACE (c.instrument);
         const int frames = c.seconds * streaming::sampleRate;
-        std::vector<streaming::SampleShape> samples { { "Left", 2, frames, 60 }, { "Mono", 1, frames, 62 },
-                                                     { "Right", 2, frames, 64 }, { "Short", 1, frames / 4, 66 } };
+        std::vector<streaming::SampleShape> samples { { "Left", 2, frames, 60 }, { "Mono", 1, frames, 62 }, { "Right", 2, frames, 64 }, { "Short", 1, frames / 4, 66 } };
         ErrorInfo errors;
         ASSERT_TRUE (streaming::writeInstrument (library, c.instrument, samples, c.shape, errors)) << errors.messages.joinIntoString ("\n");
 
@@ -374,9 +377,16 @@ TEST_F (HostedDemo, freeWheelingStreamingPatchRendersLikeTheWholeSamples)
         const double s = c.seconds / 60.0;
         auto events = folder.getChildFile ("long.txt");
         juce::String text;
-        text << 0.0 << " on 1 60 100\n" << 0.5 * s << " on 1 61 90\n" << 1.0 * s << " on 1 62 100\n" << 2.0 * s << " on 1 64 80\n"
-             << 3.0 * s << " on 1 66 100\n" << 20.0 * s << " off 1 60\n" << 25.0 * s << " off 1 61\n" << 30.0 * s << " off 1 62\n"
-             << 40.0 * s << " off 1 64\n" << 45.0 * s << " off 1 66\n";
+        text << 0.0 << " on 1 60 100\n"
+             << 0.5 * s << " on 1 61 90\n"
+             << 1.0 * s << " on 1 62 100\n"
+             << 2.0 * s << " on 1 64 80\n"
+             << 3.0 * s << " on 1 66 100\n"
+             << 20.0 * s << " off 1 60\n"
+             << 25.0 * s << " off 1 61\n"
+             << 30.0 * s << " off 1 62\n"
+             << 40.0 * s << " off 1 64\n"
+             << 45.0 * s << " off 1 66\n";
         events.replaceWithText (text);
 
         auto streamed = host (4096, events, "streamed.wav", { "-F", "-l", writeState (c.instrument, streaming::streamPatch).getFullPathName() });

@@ -24,7 +24,7 @@ juce::MemoryBlock hostStateFor (const juce::MemoryBlock& pluginState)
     juce::AudioProcessor::copyXmlToBinary (state, block);
     return block;
 }
-} // namespace
+}  // namespace
 
 TEST (VST3Host, loadsTheBundleWithEightStereoBusesAndRendersLikeTheRenderer)
 {

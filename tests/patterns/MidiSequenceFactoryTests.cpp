@@ -26,7 +26,7 @@ std::vector<juce::String> describe (const juce::MidiMessageSequence& sequence)
     }
     return lines;
 }
-} // namespace
+}  // namespace
 
 TEST (MidiSequenceFactories, keyClipsTriggerThePlayer)
 {

@@ -43,7 +43,7 @@ juce::String writtenVariant (const PatternVariantDefinition& variant)
     variant.write (&parent);
     return parent.getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
 }
-} // namespace
+}  // namespace
 
 TEST (PatternFile, rootKeysDefaultFromThePatternKey)
 {
@@ -56,7 +56,7 @@ TEST (PatternFile, rootKeysDefaultFromThePatternKey)
         { "", 46, 45, 47 },
         { "key=\"60\"", 60, 59, 61 },
         { "key=\"60\" stopKey=\"10\" muteKey=\"11\"", 60, 10, 11 },
-        { "key=\" 62abc\"", 62, 61, 63 },  // C integer rules: leading blanks, trailing junk ignored
+        { "key=\" 62abc\"", 62, 61, 63 },                              // C integer rules: leading blanks, trailing junk ignored
         { "key=\"2147483647\"", 2147483647, 2147483646, 2147483647 },  // damaged keys: no overflow
         { "key=\"-2147483648\"", -2147483647 - 1, -2147483647 - 1, -2147483647 },
     };
@@ -78,7 +78,8 @@ TEST (PatternFile, stepStringsAreReadTenCharactersAtATime)
     ErrorInfo errors;
     // 25 characters: two references, the tail of five is ignored, the rest is padded to 4 steps.
     auto patterns = readDocument (document (branch (
-        "<Variant name=\"V\" prob=\"0.5\" beats=\"4\"><Track id=\"3\" beats=\"036127005----------03612\"/></Variant>")), errors);
+                                      "<Variant name=\"V\" prob=\"0.5\" beats=\"4\"><Track id=\"3\" beats=\"036127005----------03612\"/></Variant>")),
+                                  errors);
     ASSERT_FALSE (errors.error) << errors.messages.joinIntoString ("|");
     const auto& track = firstVariant (patterns).tracks.at (0);
     ASSERT_EQ (track.beatList.size(), 4u);
@@ -97,7 +98,8 @@ TEST (PatternFile, aBadStepReportsItsWholePath)
 {
     ErrorInfo errors;
     readDocument (document (branch (
-        "<Variant name=\"V\" beats=\"2\"><Track id=\"7\" beats=\"03612700501281000050\"/></Variant>")), errors);
+                      "<Variant name=\"V\" beats=\"2\"><Track id=\"7\" beats=\"03612700501281000050\"/></Variant>")),
+                  errors);
     const juce::StringArray expected { "Pattern note invalid:  128", "at Track 7", "at Variant V", "at Variant P", "at Style S", "at Genre G" };
     EXPECT_TRUE (errors.error);
     EXPECT_EQ (errors.messages, expected) << errors.messages.joinIntoString ("|");
@@ -165,7 +167,8 @@ TEST (PatternFile, midiVariantsAndProbabilityDefaults)
 {
     ErrorInfo errors;
     auto patterns = readDocument (document (branch (
-        "<Variant midi=\"true\" name=\"M\" sigNum=\"6\" sigDenum=\"8\"><Events>0.000,36,0.500,0.250;1.0,38,1.0;2.5,40,0.25,1e999;1e300,41,1,1;3,42,1,0.5;0,43,1,-1e300</Events></Variant>")), errors);
+                                      "<Variant midi=\"true\" name=\"M\" sigNum=\"6\" sigDenum=\"8\"><Events>0.000,36,0.500,0.250;1.0,38,1.0;2.5,40,0.25,1e999;1e300,41,1,1;3,42,1,0.5;0,43,1,-1e300</Events></Variant>")),
+                                  errors);
     ASSERT_FALSE (errors.error) << errors.messages.joinIntoString ("|");
     const auto& variant = firstVariant (patterns);
     EXPECT_TRUE (variant.midi);
@@ -198,8 +201,7 @@ TEST (PatternFile, stepVariantsAreWrittenAsFixedWidthReferences)
 
 TEST (PatternFile, aWrittenTreeReadsBackTheSame)
 {
-    auto patterns = tree ({ part (40, { stepVariant (4, 2, { step (36, 1.0f, 1.5), step (0), step (38, 0.5f) }, 0.75),
-                                         midiVariant (3, 4, { { 0.5, 42, 0.25f, 0.125 } }) }, 2) });
+    auto patterns = tree ({ part (40, { stepVariant (4, 2, { step (36, 1.0f, 1.5), step (0), step (38, 0.5f) }, 0.75), midiVariant (3, 4, { { 0.5, 42, 0.25f, 0.125 } }) }, 2) });
     patterns.genres[0].fromMan = false;
     patterns.version = "2.0";
     const auto text = PatternXml::toDocumentText (*patterns.createXml());
@@ -233,7 +235,8 @@ TEST (PatternFile, everyStepLengthReadsAndWritesBackUnchanged)
     }
     ErrorInfo errors;
     auto patterns = readDocument (document (branch ("<Variant name=\"V\" prob=\"1\" beats=\"250\">" + tracks + "</Variant>",
-                                                    "name=\"P\" bars=\"16\" key=\"40\"")), errors);
+                                                    "name=\"P\" bars=\"16\" key=\"40\"")),
+                                  errors);
     ASSERT_FALSE (errors.error) << errors.messages.joinIntoString ("|");
 
     const auto written = patterns.createXml();
@@ -282,8 +285,14 @@ TEST (PatternFile, variantWeightsAreBoundedSoTheyWriteAndReadBack)
         juce::String prob, written;
     };
     const Case cases[] = {
-        { "0.25", "0.25" }, { "0.333", "0.33" }, { "-1", "-1.00" }, { "1000000", "1000000.00" },
-        { "1e308", "1000000.00" }, { "-1e308", "-1000000.00" }, { "1e99999", "1000000.00" }, { "nan", "0.00" },
+        { "0.25", "0.25" },
+        { "0.333", "0.33" },
+        { "-1", "-1.00" },
+        { "1000000", "1000000.00" },
+        { "1e308", "1000000.00" },
+        { "-1e308", "-1000000.00" },
+        { "1e99999", "1000000.00" },
+        { "nan", "0.00" },
     };
     for (auto& c : cases)
     {
@@ -360,7 +369,7 @@ struct FileSizeLimit
     rlimit saved {};
     void (*previousHandler) (int) = nullptr;
 };
-} // namespace
+}  // namespace
 
 TEST (PatternFileSave, savesOnlyChangesAndKeepsOneBackup)
 {
@@ -632,7 +641,7 @@ std::pair<juce::String, juce::String> importExportImport (const juce::File& sour
     EXPECT_TRUE (import (file, second, errors)) << errors.messages.joinIntoString ("|");
     return { describe (first), describe (second) };
 }
-} // namespace
+}  // namespace
 
 // Every pattern file and export file the project holds reads the same after a save or an export.
 TEST (PatternFileRoundTrip, everyHeldPatternFileReadsBackItsValues)

@@ -110,7 +110,7 @@ std::vector<juce::int64> sorted (std::vector<juce::int64> values)
     std::sort (values.begin(), values.end());
     return values;
 }
-} // namespace
+}  // namespace
 
 TEST (PatternPlayerProperty, everyNoteSoundsAndEndsOnTheHostBarGrid)
 {

@@ -23,7 +23,7 @@ std::vector<juce::int64> spaced (juce::int64 first, juce::int64 step, int count)
 constexpr int genreKey = 36;
 constexpr int partKey = 40;
 constexpr int otherPartKey = 41;
-} // namespace
+}  // namespace
 
 TEST (PatternPlayer, stepsFallOnTheHostBeatFromTheKeyPress)
 {
@@ -49,9 +49,14 @@ TEST (PatternPlayer, cyclesLastExactlyTheHostBars)
         double cycleQuarters;
     };
     const Case cases[] = {
-        { 4, 4, 1, 4.0 }, { 6, 8, 2, 6.0 }, { 3, 4, 2, 6.0 },
+        { 4, 4, 1, 4.0 },
+        { 6, 8, 2, 6.0 },
+        { 3, 4, 2, 6.0 },
         // Bars that are not a whole number of quarters keep their true length.
-        { 7, 8, 1, 3.5 }, { 5, 8, 2, 5.0 }, { 9, 8, 1, 4.5 }, { 1, 8, 1, 0.5 },
+        { 7, 8, 1, 3.5 },
+        { 5, 8, 2, 5.0 },
+        { 9, 8, 1, 4.5 },
+        { 1, 8, 1, 0.5 },
     };
     for (auto& c : cases)
     {
@@ -152,7 +157,7 @@ TEST (PatternPlayer, humanisingShiftsEachNoteWithinTheDeviation)
 TEST (PatternPlayer, partKeysStopAndRestart)
 {
     PlayerHarness h (tree ({ part (partKey, { stepVariant (4, 1, { step (50, 1.0f, 2.0), step (51) }) }),
-                              part (otherPartKey, { stepVariant (4, 1, { step (60), step (61) }) }) }));
+                             part (otherPartKey, { stepVariant (4, 1, { step (60), step (61) }) }) }));
     h.pressWithPatternKey ({ genreKey, partKey });
     h.runUntil (samplesPerQuarter / 2);
 
@@ -260,8 +265,7 @@ TEST (PatternPlayer, theKeyPressStartsThePatternWhateverFollowsInTheBlock)
 {
     // Releasing the pattern key later in the same block is consumed too, but the start stays put.
     PlayerHarness h (tree ({ part (partKey, { stepVariant (4, 1, { step (50) }) }) }));
-    h.block ({ { 0, PlayerHarness::on (46) }, { 0, PlayerHarness::on (genreKey) }, { 0, PlayerHarness::on (partKey) },
-               { 10, PlayerHarness::off (46) } });
+    h.block ({ { 0, PlayerHarness::on (46) }, { 0, PlayerHarness::on (genreKey) }, { 0, PlayerHarness::on (partKey) }, { 10, PlayerHarness::off (46) } });
     h.runUntil (2 * samplesPerQuarter);
     EXPECT_EQ (h.noteOnSamples (50), std::vector<juce::int64> { 0 });
 }
@@ -269,7 +273,7 @@ TEST (PatternPlayer, theKeyPressStartsThePatternWhateverFollowsInTheBlock)
 TEST (PatternPlayer, muteSilencesAndPassesSelectionKeysOn)
 {
     PlayerHarness h (tree ({ part (partKey, { stepVariant (4, 1, { step (50, 1.0f, 0.5), step (51, 1.0f, 2.0), step (52) }) }),
-                              part (otherPartKey, { stepVariant (4, 1, { step (60) }) }) }));
+                             part (otherPartKey, { stepVariant (4, 1, { step (60) }) }) }));
     h.pressWithPatternKey ({ genreKey, partKey });
     h.runUntil (samplesPerQuarter + 1000);  // note 51 sounds
 

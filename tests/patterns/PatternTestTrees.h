@@ -73,4 +73,4 @@ inline PatternsDefinition tree (std::vector<PatternPartDefinition> parts)
     patterns.genres.push_back (std::move (genre));
     return patterns;
 }
-} // namespace patterntest
+}  // namespace patterntest

@@ -107,4 +107,4 @@ struct PlayerHarness
         return samples;
     }
 };
-} // namespace patterntest
+}  // namespace patterntest

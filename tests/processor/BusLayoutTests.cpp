@@ -21,7 +21,7 @@ Layout eightStereo()
     auto s = juce::AudioChannelSet::stereo();
     return outputs ({ s, s, s, s, s, s, s, s });
 }
-} // namespace
+}  // namespace
 
 TEST (BusLayout, acceptsOneStereoBusOrEightWithTheFirstStereoAndTheOthersStereoOrOff)
 {

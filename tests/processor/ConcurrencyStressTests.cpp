@@ -55,7 +55,7 @@ void waitForBlocks (AudioThread& audio, int count)
     while (audio.blocks < target)
         std::this_thread::yield();
 }
-} // namespace
+}  // namespace
 
 // The message thread switches patches and variations and rebuilds the key map while an audio thread
 // plays; run under ThreadSanitizer this shows the sharing is race-free.

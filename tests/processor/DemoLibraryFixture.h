@@ -102,4 +102,4 @@ inline std::vector<int> onsets (const juce::AudioBuffer<float>& audio, float thr
     }
     return found;
 }
-} // namespace quorvane::test
+}  // namespace quorvane::test

@@ -27,7 +27,7 @@ juce::String savedAttribute (SimpleSamplerComponentAudioProcessor& processor, co
     auto state = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
     return state != nullptr ? state->getStringAttribute (name) : "<no state>";
 }
-} // namespace
+}  // namespace
 
 // A project restored after its instrument was deleted, renamed or damaged (after the library was
 // scanned) keeps running with its parameters; the bin reader's messages wait in the startup list for

@@ -42,7 +42,7 @@ void add (juce::MidiBuffer& midi, const Seen& event)
 {
     midi.addEvent (event.bytes.data(), (int) event.bytes.size(), event.sample);
 }
-} // namespace
+}  // namespace
 
 TEST (BlockEventOrder, controlKeysComeBeforeOrdinaryNotesAtTheSameSample)
 {

@@ -22,7 +22,7 @@ Bytes stateBlock (const std::string& text)
 {
     return stateBlock (text, (juce::uint32) text.size());
 }
-} // namespace
+}  // namespace
 
 // Host blocks that do not hold a readable state leave the plug-in as it was, without a message. The
 // first is the fuzzer's: an attribute cut short inside a UTF-8 sequence, on which JUCE's XML parser read

@@ -29,7 +29,7 @@ void expectOnsetsNear (const std::vector<int>& found, const std::vector<int>& ex
         EXPECT_LE (found[i], expected[i] + tolerance) << "note " << i;
     }
 }
-} // namespace
+}  // namespace
 
 TEST (InstrumentActivation, eachDemoInstrumentPlaysItsNotesWhereTheyBelong)
 {

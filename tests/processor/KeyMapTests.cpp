@@ -24,7 +24,7 @@ std::vector<int> span (int from, int to)
         keys.push_back (key);
     return keys;
 }
-} // namespace
+}  // namespace
 
 TEST (MidiKeyMap, withoutAPatchEveryKeyIsPlain)
 {
@@ -44,9 +44,9 @@ TEST (MidiKeyMap, rangesAreClampedAndAKeyswitchRangeNeedsBothBounds)
     };
     const Case cases[] = {
         { 36, 96, 24, 35, span (36, 96), span (24, 35) },
-        { -5, 3, -1, 10, span (0, 3), {} },          // negative play bound counts as 0; ks needs both >= 0
+        { -5, 3, -1, 10, span (0, 3), {} },  // negative play bound counts as 0; ks needs both >= 0
         { 120, 200, 126, 300, span (120, 127), span (126, 127) },
-        { 50, 40, 20, 10, {}, {} },                   // start above end: nothing
+        { 50, 40, 20, 10, {}, {} },  // start above end: nothing
     };
 
     for (auto& c : cases)

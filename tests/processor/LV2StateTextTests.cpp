@@ -49,4 +49,4 @@ TEST (LV2StateText, RefusesSizesThatTheTextCannotHold)
     ASSERT_TRUE (decoded.fromBase64Encoding (written));
     EXPECT_EQ (decoded, state);
 }
-} // namespace
+}  // namespace

@@ -23,7 +23,7 @@ Resolved resolve (const TemporaryFolder& root)
     result.folder = InstrumentLibrary::resolveLibraryFolder ({ root.child ("plugin"), root.child ("Documents"), {} }, result.errors);
     return result;
 }
-} // namespace
+}  // namespace
 
 TEST (LibraryFolder, binsFolderBesideThePluginWinsAndLeavesDocumentsAlone)
 {

@@ -51,7 +51,6 @@ TEST (Broadcasters, onScreenKeyboardMessagesReachTheKeyboardState)
 
     send (19, 0, 0.0f);
     EXPECT_FALSE (keyboard.isNoteOnForChannels (0xffff, 64));
-
 }
 
 namespace
@@ -71,7 +70,7 @@ struct PayloadRecorder : juce::ChangeListener
     std::vector<int> heard;
     juce::StringArray texts;
 };
-} // namespace
+}  // namespace
 
 // Change messages coalesce in JUCE: without a queue the first of two reports sent before the message
 // thread runs would be lost.

@@ -124,7 +124,7 @@ juce::MidiFile awkwardTypeOneFile()
     midi.addTrack (drums);
     return midi;
 }
-} // namespace
+}  // namespace
 
 // The reader gives exactly the events and times that JUCE's own reading gave, on files with tempo
 // maps, several tracks, unmatched notes and SMPTE time.

@@ -7,7 +7,13 @@ using quorvane::test::ProcessorFixture;
 namespace
 {
 // The parameter table as documented for hosts, written out independently of the code that creates it.
-enum class Kind { floating, integer, toggle, list };
+enum class Kind
+{
+    floating,
+    integer,
+    toggle,
+    list
+};
 
 struct Row
 {
@@ -93,7 +99,7 @@ Kind kindOf (juce::AudioProcessorParameter* parameter)
         return Kind::toggle;
     return Kind::list;
 }
-} // namespace
+}  // namespace
 
 TEST (Parameters, matchTheDocumentedTableInHostOrder)
 {
@@ -163,7 +169,7 @@ struct ParameterChangeCounter : juce::AudioProcessorParameter::Listener
     void parameterGestureChanged (int, bool) override {}
     int changes = 0;
 };
-} // namespace
+}  // namespace
 
 TEST (Parameters, engineWritesAreAnnouncedOnlyWhenTheValueChanges)
 {

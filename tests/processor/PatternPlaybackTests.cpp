@@ -58,7 +58,7 @@ juce::AudioBuffer<float> renderPatternStartingAt (int pressed)
     demo.processor->setPlayHead (nullptr);
     return audio;
 }
-} // namespace
+}  // namespace
 
 // The part starts at its key press; its steps follow on the tempo grid from there, so pressing the key
 // later (in another block, at another offset) plays the same first bar, shifted by exactly that much.

@@ -20,4 +20,4 @@ struct ProcessorFixture
     TemporaryFolder library;
     std::unique_ptr<SimpleSamplerComponentAudioProcessor> processor;
 };
-} // namespace quorvane::test
+}  // namespace quorvane::test

@@ -53,7 +53,7 @@ std::vector<int> soundingChannels (const juce::AudioBuffer<float>& buffer)
     }
     return channels;
 }
-} // namespace
+}  // namespace
 
 TEST (Routing, voiceOnBusFiveSoundsOnlyOnHostChannelsTenAndEleven)
 {

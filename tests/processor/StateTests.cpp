@@ -12,7 +12,7 @@ void restore (SimpleSamplerComponentAudioProcessor& processor, const juce::XmlEl
     juce::AudioProcessor::copyXmlToBinary (state, block);
     processor.setStateInformation (block.getData(), (int) block.getSize());
 }
-} // namespace
+}  // namespace
 
 // Every value comes back, also those that activating the patch sets from the patch: the user's sound
 // edits win over the patch when a project is reopened.
@@ -96,7 +96,7 @@ void chooseVariation (DemoProcessor& demo, int reference, int number)
     message.secondInt = number;
     message.sendSynchronousChangeMessage();
 }
-} // namespace
+}  // namespace
 
 TEST (PluginState, aChosenVariationIsTheOneLoadedAfterARestore)
 {

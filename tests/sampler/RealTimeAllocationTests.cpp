@@ -20,15 +20,15 @@
 // The C allocator is replaced only without sanitizers, whose runtimes own malloc themselves; there
 // operator new and delete are still counted.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define QUORVANE_COUNT_C_ALLOCATOR 0
+#define QUORVANE_COUNT_C_ALLOCATOR 0
 #elif defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-  #define QUORVANE_COUNT_C_ALLOCATOR 0
- #else
-  #define QUORVANE_COUNT_C_ALLOCATOR 1
- #endif
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define QUORVANE_COUNT_C_ALLOCATOR 0
 #else
- #define QUORVANE_COUNT_C_ALLOCATOR 1
+#define QUORVANE_COUNT_C_ALLOCATOR 1
+#endif
+#else
+#define QUORVANE_COUNT_C_ALLOCATOR 1
 #endif
 
 namespace
@@ -41,54 +41,54 @@ void count()
     if (countingHeapUse)
         heapUses.fetch_add (1, std::memory_order_relaxed);
 }
-} // namespace
+}  // namespace
 
 #if QUORVANE_COUNT_C_ALLOCATOR
 extern "C"
 {
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void* __libc_memalign (size_t, size_t);
-void __libc_free (void*);
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
+    void __libc_free (void*);
 
-void* malloc (size_t size) noexcept
-{
-    count();
-    return __libc_malloc (size);
-}
-void* calloc (size_t count_, size_t size) noexcept
-{
-    count();
-    return __libc_calloc (count_, size);
-}
-void* realloc (void* memory, size_t size) noexcept
-{
-    count();
-    return __libc_realloc (memory, size);
-}
-void free (void* memory) noexcept
-{
-    if (memory != nullptr)
+    void* malloc (size_t size) noexcept
+    {
         count();
-    __libc_free (memory);
-}
-void* aligned_alloc (size_t alignment, size_t size) noexcept
-{
-    count();
-    return __libc_memalign (alignment, size);
-}
-void* memalign (size_t alignment, size_t size) noexcept
-{
-    count();
-    return __libc_memalign (alignment, size);
-}
-int posix_memalign (void** memory, size_t alignment, size_t size) noexcept
-{
-    count();
-    *memory = __libc_memalign (alignment, size);
-    return *memory != nullptr ? 0 : ENOMEM;
-}
+        return __libc_malloc (size);
+    }
+    void* calloc (size_t count_, size_t size) noexcept
+    {
+        count();
+        return __libc_calloc (count_, size);
+    }
+    void* realloc (void* memory, size_t size) noexcept
+    {
+        count();
+        return __libc_realloc (memory, size);
+    }
+    void free (void* memory) noexcept
+    {
+        if (memory != nullptr)
+            count();
+        __libc_free (memory);
+    }
+    void* aligned_alloc (size_t alignment, size_t size) noexcept
+    {
+        count();
+        return __libc_memalign (alignment, size);
+    }
+    void* memalign (size_t alignment, size_t size) noexcept
+    {
+        count();
+        return __libc_memalign (alignment, size);
+    }
+    int posix_memalign (void** memory, size_t alignment, size_t size) noexcept
+    {
+        count();
+        *memory = __libc_memalign (alignment, size);
+        return *memory != nullptr ? 0 : ENOMEM;
+    }
 }
 #endif
 
@@ -111,7 +111,7 @@ void release (void* memory)
         count();
     std::free (memory);
 }
-} // namespace
+}  // namespace
 
 void* operator new (std::size_t size)
 {
@@ -187,7 +187,7 @@ std::vector<juce::MidiBuffer> makePassage (juce::Random& random)
     blocks.back().addEvent (juce::MidiMessage::allNotesOff (2), blockSize - 1);
     return blocks;
 }
-} // namespace
+}  // namespace
 
 // The counter sees what JUCE's containers allocate with the C allocator, not only operator new.
 TEST (RealTime, theCounterSeesAPlantedAudioBuffer)
@@ -253,8 +253,7 @@ TEST (RealTime, busyPassageAllocatesNothingAfterWarmUp)
     for (int i = 0; i < 4; ++i)
         buses.push_back (std::make_unique<juce::AudioBuffer<float>> (2, blockSize));
 
-    auto play = [&]
-    {
+    auto play = [&] {
         for (int mode = 0; mode < 4; ++mode)
         {
             // Parameter writes between passes stand for the host's automation.
@@ -317,7 +316,7 @@ struct RollingPlayHead : juce::AudioPlayHead
     }
     juce::int64 samplePosition = 0;
 };
-} // namespace
+}  // namespace
 
 // The whole block path of a host: keyboard merge, event ordering, the pattern player choosing and
 // playing variants, the sampler and its voices.

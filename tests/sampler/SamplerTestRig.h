@@ -163,4 +163,4 @@ inline void flatEnvelope (SamplerRig& rig)
     rig.set (p.decayT, 0.0f);
     rig.set (p.sustainDb, 1.0f);
 }
-} // namespace quorvane::test
+}  // namespace quorvane::test

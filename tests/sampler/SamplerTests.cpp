@@ -53,7 +53,7 @@ struct LoopedOnes
     std::unique_ptr<juce::AudioBuffer<float>> audio;
     SampleLoopDefinition loop;
 };
-} // namespace
+}  // namespace
 
 TEST (Sampler, keyswitchRangeMovesWithTheShift)
 {
@@ -122,7 +122,8 @@ TEST (Sampler, onlySoundsOfTheCurrentSoundSetPlay)
     SamplerRig rig;
     LoopedOnes ones;
     auto* setZero = rig.addSimpleSound (ones.audio.get(), {}, ones.loop);
-    auto* setOne = rig.addSimpleSound (ones.audio.get(), [] (SoundDefinition& d) { d.soundSet = 1; }, ones.loop);
+    auto* setOne = rig.addSimpleSound (
+        ones.audio.get(), [] (SoundDefinition& d) { d.soundSet = 1; }, ones.loop);
 
     rig.sampler.noteOn (1, 60, 0.8f);
     ASSERT_EQ (rig.voicesPlaying (60).size(), 1u);
@@ -383,8 +384,10 @@ TEST (Sampler, retriggerWheelLeavesRetiredSoundsAlone)
     SamplerRig rig;
     flatEnvelope (rig);
     LoopedOnes ones;
-    rig.addSimpleSound (ones.audio.get(), [] (SoundDefinition& d) { d.noteRangeFrom = 60; d.noteRangeTo = 62; }, ones.loop);
-    rig.addSimpleSound (ones.audio.get(), [] (SoundDefinition& d) { d.noteRangeFrom = 62; d.noteRangeTo = 62; }, ones.loop);
+    rig.addSimpleSound (
+        ones.audio.get(), [] (SoundDefinition& d) { d.noteRangeFrom = 60; d.noteRangeTo = 62; }, ones.loop);
+    rig.addSimpleSound (
+        ones.audio.get(), [] (SoundDefinition& d) { d.noteRangeFrom = 62; d.noteRangeTo = 62; }, ones.loop);
     rig.set (rig.parameters().pitchWheelMode, 3.0f);
     rig.set (rig.parameters().pitchWheelRange, 2.0f);
 

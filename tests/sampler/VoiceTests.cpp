@@ -21,7 +21,7 @@ float velocityOf (int midiVelocity)
 {
     return (float) midiVelocity / 127.0f;
 }
-} // namespace
+}  // namespace
 
 TEST (Voice, rampAtHalfSpeedGivesTheMidpointsOnBothChannels)
 {
@@ -127,7 +127,7 @@ TEST (Voice, releaseFallsLinearlyAndEndsAfterItsSamples)
         std::vector<float> gainsAfterNoteOff;  // then the voice is free
     };
     const Case cases[] = {
-        { 0.0f, {} },                                 // ends on the first sample after the note-off
+        { 0.0f, {} },                                       // ends on the first sample after the note-off
         { secondsOfSamples (4.5), { 1.0f, 0.75f, 0.5f } },  // 4 release steps; the one reaching 0 is not written
     };
 
@@ -300,8 +300,14 @@ TEST (Voice, parametersReadTheValueWrittenAndUnityGainsPassTheSampleThroughExact
 
     // Written by the engine (patch activation writes this way), read back as written.
     const std::pair<juce::RangedAudioParameter*, float> writes[] = {
-        { p.layerGainDb[1], 0.5011872f }, { p.layerGainDb[1], 1.0f }, { p.gain, 0.1f },   { p.gain, 1.0f },
-        { p.pan, 0.1f },                  { p.releaseT, 0.1f },       { p.sustainDb, 0.7f }, { p.kgGainDb[0], 1.0f },
+        { p.layerGainDb[1], 0.5011872f },
+        { p.layerGainDb[1], 1.0f },
+        { p.gain, 0.1f },
+        { p.gain, 1.0f },
+        { p.pan, 0.1f },
+        { p.releaseT, 0.1f },
+        { p.sustainDb, 0.7f },
+        { p.kgGainDb[0], 1.0f },
     };
     for (const auto& [parameter, value] : writes)
     {
@@ -368,11 +374,11 @@ TEST (Voice, crossfadeWeightsFollowTheVelocityWindows)
         float loudWeight;
     };
     const Case cases[] = {
-        { 0.0f, 0.6f, 0.5f, 0.2f * loudGain },                 // the worked example, gain 1
-        { 1.0f, 0.6f, 0.5f * 0.6f, 0.2f * 0.6f * loudGain },   // gain = velocity
-        { 2.0f, 0.6f, 0.5f * 0.36f, 0.2f * 0.36f * loudGain }, // gain = velocity squared
-        { 1.0f, 0.3f, 0.6f * 0.3f, 0.0f },                     // inside the soft window only
-        { 1.0f, 0.8f, 0.0f, 0.6f * 0.8f * loudGain },          // past the soft fade
+        { 0.0f, 0.6f, 0.5f, 0.2f * loudGain },                  // the worked example, gain 1
+        { 1.0f, 0.6f, 0.5f * 0.6f, 0.2f * 0.6f * loudGain },    // gain = velocity
+        { 2.0f, 0.6f, 0.5f * 0.36f, 0.2f * 0.36f * loudGain },  // gain = velocity squared
+        { 1.0f, 0.3f, 0.6f * 0.3f, 0.0f },                      // inside the soft window only
+        { 1.0f, 0.8f, 0.0f, 0.6f * 0.8f * loudGain },           // past the soft fade
     };
 
     for (const auto& c : cases)
@@ -489,8 +495,7 @@ TEST (Voice, fastAndCheckedRenderingGiveTheSameSamples)
     // The same two crossfaded layers, once alone (the fused loop plays them) and once beside a
     // silent third layer (which sends the voice through the checked path), through attack, decay,
     // sustain and release, across loop points in both directions.
-    auto render = [] (bool withSilentLayer, SampleLoopDefinition::LOOPMODE mode, int key)
-    {
+    auto render = [] (bool withSilentLayer, SampleLoopDefinition::LOOPMODE mode, int key) {
         SamplerRig rig (1);
         auto& p = rig.parameters();
         rig.set (p.attackT, 0.003f);
@@ -504,7 +509,7 @@ TEST (Voice, fastAndCheckedRenderingGiveTheSameSamples)
         loop.loopStart = 700;
         loop.loopEnd = 1300;
         std::vector<LayerShape> layers { { 0.0f, 0.5f, 0.7f, 0.0f, 0, { left.get() }, loop },
-                                        { 0.5f, 1.0f, 1.0f, -3.0f, 0, { right.get() }, loop } };
+                                         { 0.5f, 1.0f, 1.0f, -3.0f, 0, { right.get() }, loop } };
         if (withSilentLayer)
             layers.push_back ({ 0.9f, 0.95f, 0.95f, 0.0f, 0, { left.get() }, loop });
         rig.addSound (0, 127, 60, layers, [] (SoundDefinition& d) { d.xFade = true; });

@@ -19,4 +19,4 @@ private:
 };
 
 [[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
-} // namespace
+}  // namespace

@@ -20,4 +20,4 @@ public:
 private:
     juce::File folder;
 };
-} // namespace quorvane::test
+}  // namespace quorvane::test

@@ -29,4 +29,4 @@ struct MessageCase
 
 // Names the row in test output instead of dumping its bytes.
 inline void PrintTo (const MessageCase& c, std::ostream* os) { *os << c.label; }
-} // namespace quorvane::test
+}  // namespace quorvane::test

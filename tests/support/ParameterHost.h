@@ -26,4 +26,4 @@ public:
     void getStateInformation (juce::MemoryBlock&) override {}
     void setStateInformation (const void*, int) override {}
 };
-} // namespace quorvane::test
+}  // namespace quorvane::test

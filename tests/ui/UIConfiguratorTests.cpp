@@ -49,14 +49,10 @@ TEST_P (LayoutMessages, ReportsExactlyTheseMessages)
 INSTANTIATE_TEST_SUITE_P (
     Layout, LayoutMessages,
     ::testing::Values (
-        MessageCase { "stray child of a versioned root", "<UI version=\"1.0\"><Patch name=\"a\"/><Page/></UI>",
-                      { "<UI> XML expected <Patch>, got:Page" } },
-        MessageCase { "stray child of LookAndFeels", "<UI><LookAndFeels><Look/><lookandfeel/></LookAndFeels></UI>",
-                      { "<UI> XML expected <LookAndFeel>, got:Look" } },
-        MessageCase { "element without name; Name is not name", "<UI><Element Name=\"Gain\"/><Element name=\"\"/></UI>",
-                      { "<UI> XML Element has empty name !", "<UI> XML Element has empty name !" } },
-        MessageCase { "draw type words are case-sensitive", "<UI><Draw type=\"fillRect\"/><Draw/><Draw type=\"FillRect\"/></UI>",
-                      { "<Draw> Draw element has invalid type: fillRect", "<Draw> Draw element has invalid type: " } },
+        MessageCase { "stray child of a versioned root", "<UI version=\"1.0\"><Patch name=\"a\"/><Page/></UI>", { "<UI> XML expected <Patch>, got:Page" } },
+        MessageCase { "stray child of LookAndFeels", "<UI><LookAndFeels><Look/><lookandfeel/></LookAndFeels></UI>", { "<UI> XML expected <LookAndFeel>, got:Look" } },
+        MessageCase { "element without name; Name is not name", "<UI><Element Name=\"Gain\"/><Element name=\"\"/></UI>", { "<UI> XML Element has empty name !", "<UI> XML Element has empty name !" } },
+        MessageCase { "draw type words are case-sensitive", "<UI><Draw type=\"fillRect\"/><Draw/><Draw type=\"FillRect\"/></UI>", { "<Draw> Draw element has invalid type: fillRect", "<Draw> Draw element has invalid type: " } },
         MessageCase { "unknown children are ignored", "<UI><Knob name=\"x\"/><ELEMENT name=\"ok\"/></UI>", {} }),
     [] (const auto& testParam) { return std::to_string (testParam.index); });
 
@@ -206,9 +202,9 @@ TEST (LayoutDocument, ColourSyntax)
     const std::pair<const char*, juce::uint32> cases[] = {
         { "0xff102030", 0xff102030 },  // prefix optional
         { "ff102030", 0xff102030 },
-        { "102030", 0x00102030 },      // six digits: alpha 0, fully transparent
+        { "102030", 0x00102030 },        // six digits: alpha 0, fully transparent
         { "#FF-10-20-30", 0xff102030 },  // non-hex characters are ignored
-        { "12ff102030", 0xff102030 },  // of more than eight digits the last eight count
+        { "12ff102030", 0xff102030 },    // of more than eight digits the last eight count
         { "", 0 },
     };
     for (auto& [text, argb] : cases)
@@ -242,10 +238,14 @@ TEST (InstrumentLookAndFeelColours, SchemeAndSliderColours)
     const auto& scheme = lookAndFeel.getCurrentColourScheme();
     using Ui = juce::LookAndFeel_V4::ColourScheme::UIColour;
     const std::pair<Ui, juce::uint32> schemeColours[] = {
-        { Ui::windowBackground, 0xff2f2f3a }, { Ui::widgetBackground, 0xff191926 },
-        { Ui::menuBackground, 0xffd0d0d0 },   { Ui::outline, 0xff66667c },
-        { Ui::defaultText, 0xc8ffffff },      { Ui::defaultFill, 0xffd8d8d8 },
-        { Ui::highlightedText, 0xffffffff },  { Ui::highlightedFill, 0xff606073 },
+        { Ui::windowBackground, 0xff2f2f3a },
+        { Ui::widgetBackground, 0xff191926 },
+        { Ui::menuBackground, 0xffd0d0d0 },
+        { Ui::outline, 0xff66667c },
+        { Ui::defaultText, 0xc8ffffff },
+        { Ui::defaultFill, 0xffd8d8d8 },
+        { Ui::highlightedText, 0xffffffff },
+        { Ui::highlightedFill, 0xff606073 },
         { Ui::menuText, 0xff000000 },
     };
     for (auto& [colour, argb] : schemeColours)
@@ -266,4 +266,4 @@ TEST (InstrumentLookAndFeelColours, SchemeAndSliderColours)
     for (auto& [id, argb] : colours)
         EXPECT_EQ (lookAndFeel.findColour (id).getARGB(), argb) << std::hex << id;
 }
-} // namespace
+}  // namespace

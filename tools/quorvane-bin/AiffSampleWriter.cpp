@@ -19,7 +19,7 @@ void writePascalString (juce::OutputStream& out, const char* text, int length)
     if ((length + 1) % 2 != 0)
         out.writeByte (0);
 }
-} // namespace
+}  // namespace
 
 void AiffSampleWriter::writeExtendedRate (juce::OutputStream& out, int rate)
 {

@@ -106,7 +106,7 @@ juce::String toJson (const CheckReport& report)
 }
 
 int runCheck (const juce::StringArray& arguments);
-} // namespace
+}  // namespace
 
 extern const Command checkCommand;
 const Command checkCommand {
@@ -165,4 +165,4 @@ int runCheck (const juce::StringArray& arguments)
     const bool clean = ! report.errors.error && report.missingSamples.isEmpty() && ! (strict && ! report.warnings.isEmpty());
     return clean ? ExitStatus::success : ExitStatus::problems;
 }
-} // namespace
+}  // namespace

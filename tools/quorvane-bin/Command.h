@@ -24,7 +24,7 @@ namespace ExitStatus
 constexpr int success = 0;
 constexpr int problems = 1;  // the bin or folder has problems, or the output could not be written
 constexpr int wrongUsage = 2;
-} // namespace ExitStatus
+}  // namespace ExitStatus
 
 // Prints every collected message on its own line, exactly as collected, to standard error.
 inline void printMessages (const ErrorInfo& errors)

@@ -7,7 +7,7 @@
 namespace
 {
 int runDemo (const juce::StringArray& arguments);
-} // namespace
+}  // namespace
 
 extern const Command demoCommand;
 const Command demoCommand {
@@ -42,4 +42,4 @@ int runDemo (const juce::StringArray& arguments)
     }
     return ExitStatus::success;
 }
-} // namespace
+}  // namespace

@@ -140,7 +140,8 @@ void printText (const BinReport& report)
     if (bin.getSamples().empty())
         return;
     std::cout << "  " << std::left << std::setw (24) << "name" << std::right << std::setw (8) << "rate" << std::setw (10) << "channels"
-              << std::setw (6) << "bits" << std::setw (12) << "frames" << std::setw (14) << "data offset" << "\n";
+              << std::setw (6) << "bits" << std::setw (12) << "frames" << std::setw (14) << "data offset"
+              << "\n";
     for (auto& sample : bin.getSamples())
         std::cout << "  " << std::left << std::setw (24) << sample->getName() << std::right << std::setw (8) << sample->getSampleRate()
                   << std::setw (10) << sample->getNumChannels() << std::setw (6) << sample->getBitsPerSample()
@@ -149,7 +150,7 @@ void printText (const BinReport& report)
 }
 
 int runInfo (const juce::StringArray& arguments);
-} // namespace
+}  // namespace
 
 extern const Command infoCommand;
 const Command infoCommand {
@@ -194,4 +195,4 @@ int runInfo (const juce::StringArray& arguments)
     }
     return ExitStatus::success;
 }
-} // namespace
+}  // namespace

@@ -22,7 +22,7 @@ void refuseMissingSamples (const juce::File& folder, ErrorInfo& errors)
 }
 
 int runPack (const juce::StringArray& arguments);
-} // namespace
+}  // namespace
 
 extern const Command packCommand;
 const Command packCommand {
@@ -64,4 +64,4 @@ int runPack (const juce::StringArray& arguments)
     }
     return ExitStatus::success;
 }
-} // namespace
+}  // namespace

@@ -105,7 +105,7 @@ bool writeFolder (const SampleBin& bin, const juce::File& folder, ErrorInfo& err
 }
 
 int runUnpack (const juce::StringArray& arguments);
-} // namespace
+}  // namespace
 
 extern const Command unpackCommand;
 const Command unpackCommand {
@@ -158,4 +158,4 @@ int runUnpack (const juce::StringArray& arguments)
     }
     return ExitStatus::success;
 }
-} // namespace
+}  // namespace

@@ -45,9 +45,10 @@ void printCommandHelp (const Command& command)
     std::cout << "usage: quorvane-bin " << command.name << " " << command.arguments << "\n\n"
               << command.summary << "\n";
     if (*command.details != 0)
-        std::cout << "\n" << command.details << "\n";
+        std::cout << "\n"
+                  << command.details << "\n";
 }
-} // namespace
+}  // namespace
 
 int main (int argc, char* argv[])
 {

@@ -76,7 +76,8 @@ std::string finish (const RawArguments& raw, RenderOptions& options)
 
     if (! parseSignature (raw.signature, options.sigNumerator, options.sigDenominator))
         return "--sig needs a signature such as 4/4 or 6/8";
-    options.buses = raw.buses == "all" ? RenderOptions::Buses::all : raw.buses == "split" ? RenderOptions::Buses::split : RenderOptions::Buses::mix;
+    options.buses = raw.buses == "all" ? RenderOptions::Buses::all : raw.buses == "split" ? RenderOptions::Buses::split
+                                                                                          : RenderOptions::Buses::mix;
     for (auto& text : raw.settings)
     {
         std::pair<juce::String, float> setting;
@@ -116,12 +117,13 @@ std::string finish (const RawArguments& raw, RenderOptions& options)
     options.fileType = type == "flac" ? RenderOptions::FileType::flac : RenderOptions::FileType::wav;
 
     const auto format = raw.format.empty() ? (options.fileType == RenderOptions::FileType::flac ? "int24" : "float32") : raw.format;
-    options.bitsPerSample = format == "int16" ? 16 : format == "int24" ? 24 : 32;
+    options.bitsPerSample = format == "int16" ? 16 : format == "int24" ? 24
+                                                                       : 32;
     if (options.fileType == RenderOptions::FileType::flac && options.bitsPerSample == 32)
         return "FLAC stores whole numbers: --format int24 or int16";
     return {};
 }
-} // namespace
+}  // namespace
 
 RenderOptions::ParseResult RenderOptions::parse (int argc, const char* const* argv)
 {
@@ -133,7 +135,8 @@ RenderOptions::ParseResult RenderOptions::parse (int argc, const char* const* ar
     app.get_formatter()->column_width (26);
     app.add_option ("--bins", raw.bins, "the instrument library folder")->type_name ("DIR");
     app.add_option ("--instrument", raw.instrument,
-                    "the instrument's name as the library lists it (bin folders with a leading \"*\")")->type_name ("NAME");
+                    "the instrument's name as the library lists it (bin folders with a leading \"*\")")
+        ->type_name ("NAME");
     app.add_option ("--patch", raw.patch, "patch number from 0, or patch name (default: the first patch)");
     app.add_option ("--midi", raw.midi, "the standard MIDI file to play; - reads standard input")->type_name ("FILE");
     app.add_option ("--out", raw.out, "the file to write, .wav or .flac; - writes to standard output (WAV unless --type flac)")->type_name ("FILE");

@@ -12,9 +12,9 @@ struct RenderOptions
 {
     enum class Buses
     {
-        mix,    // all eight buses summed into one stereo file
-        all,    // one file of 16 channels
-        split   // one stereo file per bus that sounded
+        mix,   // all eight buses summed into one stereo file
+        all,   // one file of 16 channels
+        split  // one stereo file per bus that sounded
     };
 
     enum class FileType
@@ -55,6 +55,6 @@ struct RenderOptions
 struct RenderOptions::ParseResult
 {
     std::optional<RenderOptions> options;  // nothing: print text and exit with exitCode
-    int exitCode = 0;                       // 0 after --help and --version, 2 on wrong usage
+    int exitCode = 0;                      // 0 after --help and --version, 2 on wrong usage
     std::string text;
 };

@@ -313,7 +313,7 @@ int run (const RenderOptions& options)
         }
     return render (processor, options, sequence);
 }
-} // namespace
+}  // namespace
 
 int main (int argc, char* argv[])
 {

@@ -54,8 +54,7 @@ int run (const juce::File& library, double idleSeconds)
         return 1;
     }
     SimpleSamplerComponentAudioProcessor processor (InstrumentLibrary::Locations { {}, {}, library });
-    processor.setEditorFactory ([] (SimpleSamplerComponentAudioProcessor& owner) -> juce::AudioProcessorEditor*
-                                { return new PluginEditor (owner, &owner.getDataContainer(), &owner.getBroadcasterHandler()); });
+    processor.setEditorFactory ([] (SimpleSamplerComponentAudioProcessor& owner) -> juce::AudioProcessorEditor* { return new PluginEditor (owner, &owner.getDataContainer(), &owner.getBroadcasterHandler()); });
 
     for (auto name : { DemoInstruments::keysName, DemoInstruments::drumsName })
     {
@@ -89,7 +88,7 @@ int run (const juce::File& library, double idleSeconds)
     std::cout << "every page opened and closed\n";
     return 0;
 }
-} // namespace
+}  // namespace
 
 // A JUCE application, as the Standalone is: only then does JUCE handle the X errors of a bare server
 // without a window manager instead of leaving them to the default handler, which ends the process.
