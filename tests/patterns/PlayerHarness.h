@@ -32,8 +32,8 @@ struct PlayerHarness
     }
 
     // The two humanising parameters, as the processor creates them; both start at 0.
-    juce::AudioParameterFloat humanAmount { "humanAmount", "HumanAmount", 0.0f, 1.0f, 0.0f };
-    juce::AudioParameterFloat humanDeviation { "humanDeviationPpq", "HumanDeviationPpq", -0.5f, 0.5f, 0.0f };
+    PlainFloatParameter humanAmount { "humanAmount", "HumanAmount", 0.0f, 1.0f, 0.0f };
+    PlainFloatParameter humanDeviation { "humanDeviationPpq", "HumanDeviationPpq", -0.5f, 0.5f, 0.0f };
     PluginParameters parameters;
     PatternsDefinition patterns;
     PatternPlayData player { &patterns, &parameters, nullptr };
