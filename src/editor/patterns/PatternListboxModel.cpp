@@ -1,0 +1,54 @@
+#include "editor/patterns/PatternListboxModel.h"
+
+namespace
+{
+// A selected genre or style row is the highlight colour brought most of the way towards white.
+juce::Colour lightened (juce::Colour colour)
+{
+    auto towardsWhite = [] (juce::uint8 c) { return (juce::uint8) (255 - (255 - c) * 0.71428573f); };
+    return juce::Colour (towardsWhite (colour.getRed()), towardsWhite (colour.getGreen()), towardsWhite (colour.getBlue()),
+                         colour.getAlpha());
+}
+}  // namespace
+
+PatternListboxModel::PatternListboxModel (ActionBroadcasterHandler* handler, int selection, int rename)
+    : broadcasters (handler), selectionBroadcast (selection), renameBroadcast (rename)
+{
+}
+
+void PatternListboxModel::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
+{
+    if (row < 0 || row >= getNumRows())
+        return;
+    auto& lf = juce::LookAndFeel::getDefaultLookAndFeel();
+    if (drawsDragRows)
+        g.fillAll (selected ? juce::Colours::orange : juce::Colours::black);
+    else if (selected)
+        g.fillAll (lightened (lf.findColour (juce::TextEditor::highlightColourId)));
+
+    g.setColour (drawsDragRows ? juce::Colours::white : lf.findColour (juce::ListBox::textColourId));
+    g.setFont ((float) height * 0.7f);
+    g.drawText (getRowText (row), 4, 0, width - 6, height, juce::Justification::centredLeft, true);
+}
+
+void PatternListboxModel::selectedRowsChanged (int lastRowSelected)
+{
+    if (! quiet)
+        send (selectionBroadcast, lastRowSelected);
+}
+
+void PatternListboxModel::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
+{
+    send (renameBroadcast, row);
+}
+
+void PatternListboxModel::send (int index, int row)
+{
+    if (broadcasters == nullptr)
+        return;
+    if (auto* broadcaster = broadcasters->getBroadcaster (index))
+    {
+        broadcaster->firstInt = row;
+        broadcaster->sendChangeMessage();
+    }
+}
