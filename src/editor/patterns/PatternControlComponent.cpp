@@ -105,8 +105,7 @@ void PatternControlComponent::createColumn (Level level, int x, const juce::Stri
     const auto listId = "DYN_" + juce::String (level == genreLevel ? "Gen" : name) + "List";
     column.list = keep (F::createListBox (*this, x, listY, listWidth, listHeight, listId, column.model), listId);
 
-    auto button = [&] (int bx, int by, const juce::String& id, const juce::String& tooltip)
-    { return keep (F::createImageButton (*this, this, bx, by, 20, 20, id, tooltip, nullptr, 0), id); };
+    auto button = [&] (int bx, int by, const juce::String& id, const juce::String& tooltip) { return keep (F::createImageButton (*this, this, bx, by, 20, 20, id, tooltip, nullptr, 0), id); };
     const int bx = x + 50;
     column.add = button (bx, buttonRowY, "DYN_Add" + shortName, "Add " + name);
     column.del = button (bx + 20, buttonRowY, "DYN_Del" + shortName, "Del " + name);
@@ -366,8 +365,7 @@ void PatternControlComponent::refreshValues()
     auto* patterns = tree();
     if (patterns == nullptr || actNote == nullptr)
         return;
-    auto show = [] (juce::Slider* slider, juce::Label* label, int value)
-    {
+    auto show = [] (juce::Slider* slider, juce::Label* label, int value) {
         slider->setValue (juce::jlimit (0, 127, value), juce::dontSendNotification);
         label->setText (noteName (value), juce::dontSendNotification);
     };
@@ -405,20 +403,33 @@ void PatternControlComponent::buttonClicked (juce::Button* button)
     {
         const auto level = (Level) i;
         auto& column = columns[(size_t) i];
-        if (button == column.add) return addNode (level);
-        if (button == column.del) return deleteNode (level);
-        if (button == column.copy) return copyNode (level);
-        if (button == column.paste) return pasteNode (level);
-        if (button == column.up) return moveNode (level, -1);
-        if (button == column.down) return moveNode (level, 1);
-        if (button == column.importButton) return chooseImportFile (level);
-        if (button == column.exportButton) return chooseExportFile (level);
-        if (button == column.test && column.test != nullptr) return toggleTest (i);
+        if (button == column.add)
+            return addNode (level);
+        if (button == column.del)
+            return deleteNode (level);
+        if (button == column.copy)
+            return copyNode (level);
+        if (button == column.paste)
+            return pasteNode (level);
+        if (button == column.up)
+            return moveNode (level, -1);
+        if (button == column.down)
+            return moveNode (level, 1);
+        if (button == column.importButton)
+            return chooseImportFile (level);
+        if (button == column.exportButton)
+            return chooseExportFile (level);
+        if (button == column.test && column.test != nullptr)
+            return toggleTest (i);
     }
-    if (button == nrBarsButton) return toggleBars();
-    if (button == swapBarsButton) return swapBars();
-    if (button == midiButton) return toggleMidi();
-    if (button == saveButton) return save();
+    if (button == nrBarsButton)
+        return toggleBars();
+    if (button == swapBarsButton)
+        return swapBars();
+    if (button == midiButton)
+        return toggleMidi();
+    if (button == saveButton)
+        return save();
 }
 
 void PatternControlComponent::addNode (Level level)
@@ -520,10 +531,30 @@ void PatternControlComponent::copyNode (Level level)
 {
     switch (level)
     {
-        case genreLevel: if (auto* n = selectedGenre()) clipboard.genre = *n; else return; break;
-        case styleLevel: if (auto* n = selectedStyle()) clipboard.style = *n; else return; break;
-        case partLevel: if (auto* n = selectedPart()) clipboard.part = *n; else return; break;
-        case variantLevel: if (auto* n = selectedVariant()) clipboard.variant = *n; else return; break;
+        case genreLevel:
+            if (auto* n = selectedGenre())
+                clipboard.genre = *n;
+            else
+                return;
+            break;
+        case styleLevel:
+            if (auto* n = selectedStyle())
+                clipboard.style = *n;
+            else
+                return;
+            break;
+        case partLevel:
+            if (auto* n = selectedPart())
+                clipboard.part = *n;
+            else
+                return;
+            break;
+        case variantLevel:
+            if (auto* n = selectedVariant())
+                clipboard.variant = *n;
+            else
+                return;
+            break;
         default: return;
     }
     clipboard.kind = level;
@@ -534,8 +565,7 @@ void PatternControlComponent::pasteNode (Level level)
 {
     if (clipboard.kind != level || tree() == nullptr || (level != genreLevel && factoryGenre()))
         return;
-    auto renamed = [] (auto node)
-    {
+    auto renamed = [] (auto node) {
         node.name += "_copy";
         node.modified = true;
         return node;
@@ -546,19 +576,22 @@ void PatternControlComponent::pasteNode (Level level)
         {
             case genreLevel: tree()->addGenre (renamed (clipboard.genre)); break;
             case styleLevel:
-                if (selectedGenre() == nullptr) return;
+                if (selectedGenre() == nullptr)
+                    return;
                 selectedGenre()->styles.push_back (renamed (clipboard.style));
                 selectedGenre()->modified = true;
                 break;
             case partLevel:
-                if (selectedStyle() == nullptr) return;
+                if (selectedStyle() == nullptr)
+                    return;
                 selectedStyle()->parts.push_back (renamed (clipboard.part));
                 selectedStyle()->modified = true;
                 break;
             case variantLevel:
             {
                 auto* part = selectedPart();
-                if (part == nullptr) return;
+                if (part == nullptr)
+                    return;
                 auto variant = renamed (clipboard.variant);
                 if (variant.bars != part->bars && ! variant.midi)
                     variant.fitTracksToBars (part->bars);
@@ -603,8 +636,7 @@ void PatternControlComponent::chooseImportFile (Level level)
     fileChooser = std::make_unique<juce::FileChooser> ("Import from...", dialogFolder, "*.pxc");
     juce::Component::SafePointer<PatternControlComponent> page (this);
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                              [page, level] (const juce::FileChooser& chooser)
-                              {
+                              [page, level] (const juce::FileChooser& chooser) {
                                   if (page == nullptr)
                                       return;
                                   auto file = chooser.getResult();
@@ -620,8 +652,7 @@ void PatternControlComponent::chooseExportFile (Level level)
     juce::Component::SafePointer<PatternControlComponent> page (this);
     fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                   | juce::FileBrowserComponent::warnAboutOverwriting,
-                              [page, level] (const juce::FileChooser& chooser)
-                              {
+                              [page, level] (const juce::FileChooser& chooser) {
                                   if (page == nullptr)
                                       return;
                                   auto file = chooser.getResult();
@@ -678,10 +709,22 @@ void PatternControlComponent::exportTo (Level level, const juce::File& chosen)
                           : juce::File (chosen.getFullPathName() + PatternExchangeFile::fileExtension);
     switch (level)
     {
-        case genreLevel: if (auto* n = selectedGenre()) PatternExchangeFile::exportGenre (*n, file); break;
-        case styleLevel: if (auto* n = selectedStyle()) PatternExchangeFile::exportStyle (*n, file); break;
-        case partLevel: if (auto* n = selectedPart()) PatternExchangeFile::exportPart (*n, file); break;
-        case variantLevel: if (auto* n = selectedVariant()) PatternExchangeFile::exportVariant (*n, file); break;
+        case genreLevel:
+            if (auto* n = selectedGenre())
+                PatternExchangeFile::exportGenre (*n, file);
+            break;
+        case styleLevel:
+            if (auto* n = selectedStyle())
+                PatternExchangeFile::exportStyle (*n, file);
+            break;
+        case partLevel:
+            if (auto* n = selectedPart())
+                PatternExchangeFile::exportPart (*n, file);
+            break;
+        case variantLevel:
+            if (auto* n = selectedVariant())
+                PatternExchangeFile::exportVariant (*n, file);
+            break;
         default: break;
     }
 }
@@ -829,8 +872,7 @@ void PatternControlComponent::sliderValueChanged (juce::Slider* slider)
     if (patterns == nullptr)
         return;
     const int value = (int) slider->getValue();
-    auto setKey = [value] (int& key, bool* modified)
-    {
+    auto setKey = [value] (int& key, bool* modified) {
         if (key == value)
             return;
         key = value;
@@ -838,13 +880,20 @@ void PatternControlComponent::sliderValueChanged (juce::Slider* slider)
             *modified = true;
     };
 
-    if (slider == actNote) setKey (patterns->key, nullptr);
-    else if (slider == muteNote) setKey (patterns->muteKey, nullptr);
-    else if (slider == stopNote) setKey (patterns->stopKey, nullptr);
-    else if (slider == columns[genreLevel].note && selectedGenre() != nullptr) setKey (selectedGenre()->key, &selectedGenre()->modified);
-    else if (slider == columns[styleLevel].note && selectedStyle() != nullptr) setKey (selectedStyle()->key, &selectedStyle()->modified);
-    else if (slider == columns[partLevel].note && selectedPart() != nullptr) setKey (selectedPart()->key, &selectedPart()->modified);
-    else return;
+    if (slider == actNote)
+        setKey (patterns->key, nullptr);
+    else if (slider == muteNote)
+        setKey (patterns->muteKey, nullptr);
+    else if (slider == stopNote)
+        setKey (patterns->stopKey, nullptr);
+    else if (slider == columns[genreLevel].note && selectedGenre() != nullptr)
+        setKey (selectedGenre()->key, &selectedGenre()->modified);
+    else if (slider == columns[styleLevel].note && selectedStyle() != nullptr)
+        setKey (selectedStyle()->key, &selectedStyle()->modified);
+    else if (slider == columns[partLevel].note && selectedPart() != nullptr)
+        setKey (selectedPart()->key, &selectedPart()->modified);
+    else
+        return;
 
     if (auto* keysChanged = broadcasters.getBroadcaster (keysChangedBroadcast))
         keysChanged->sendChangeMessage();
@@ -862,10 +911,14 @@ void PatternControlComponent::beginRename (Level level, int row)
     if (selection[(size_t) level] != row)
     {
         const int levelIndex = level;
-        if (levelIndex == genreLevel) selectGenre (row);
-        else if (levelIndex == styleLevel) selectStyle (row);
-        else if (levelIndex == partLevel) selectPart (row);
-        else selectVariant (row);
+        if (levelIndex == genreLevel)
+            selectGenre (row);
+        else if (levelIndex == styleLevel)
+            selectStyle (row);
+        else if (levelIndex == partLevel)
+            selectPart (row);
+        else
+            selectVariant (row);
     }
     auto* name = nameOf (level);
     auto* list = columns[(size_t) level].list;
@@ -902,11 +955,10 @@ void PatternControlComponent::textEditorFocusLost (juce::TextEditor& editor)
     // Focus moves while the editor is being taken away, so the removal waits for the next message.
     juce::Component::SafePointer<juce::TextEditor> pending (&editor);
     juce::Component::SafePointer<PatternControlComponent> page (this);
-    juce::MessageManager::callAsync ([page, pending]
-                                     {
-                                         if (page != nullptr && pending != nullptr)
-                                             page->endRename (*pending);
-                                     });
+    juce::MessageManager::callAsync ([page, pending] {
+        if (page != nullptr && pending != nullptr)
+            page->endRename (*pending);
+    });
 }
 
 void PatternControlComponent::endRename (juce::TextEditor& editor)
@@ -931,10 +983,14 @@ void PatternControlComponent::changeListenerCallback (juce::ChangeBroadcaster* s
         const int level = type - firstSelectionBroadcast;
         if (row == selection[(size_t) level])
             return;
-        if (level == genreLevel) selectGenre (row);
-        else if (level == styleLevel) selectStyle (row);
-        else if (level == partLevel) selectPart (row);
-        else selectVariant (row);
+        if (level == genreLevel)
+            selectGenre (row);
+        else if (level == styleLevel)
+            selectStyle (row);
+        else if (level == partLevel)
+            selectPart (row);
+        else
+            selectVariant (row);
     }
     else if (type >= firstRenameBroadcast && type < firstRenameBroadcast + numLevels)
     {

@@ -1,0 +1,413 @@
+// The pattern page, driven without a display: its buttons are clicked through its listener (only
+// when enabled, as a user could), its sliders set and its rename editor keyed.
+
+#include "EditorTestSupport.h"
+
+#include "editor/patterns/PatternControlComponent.h"
+#include "patterns/PatternPlayData.h"
+#include "processor/ActionBroadcasterHandler.h"
+#include "processor/DataContainer.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Level = PatternControlComponent::Level;
+
+// A factory genre and a user genre; "Mine" has two styles, its first style two parts, its first
+// part a MIDI and a step variant.
+const char* const patternFile = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Patterns key="45" stopKey="44" muteKey="46" version="1.0">
+  <Genre name="Factory" key="30" fromMan="1">
+    <Style name="Rock" key="31">
+      <Part name="Intro" bars="1" key="32">
+        <Variant name="A" prob="1.00" beats="4"><Track id="1" beats="0361270050----------0381270050----------"/></Variant>
+      </Part>
+    </Style>
+  </Genre>
+  <Genre name="Mine" key="-1" fromMan="0">
+    <Style name="S1" key="40">
+      <Part name="P1" bars="1" key="41">
+        <Variant midi="true" name="V1" prob="0.50" sigNum="4" sigDenum="4"><Events>0.000,36,1.000,0.250</Events></Variant>
+        <Variant name="V2" prob="0.50" beats="4"><Track id="2" beats="0421000025----------0421000025----------"/></Variant>
+      </Part>
+      <Part name="P2" bars="2" key="42"/>
+    </Style>
+    <Style name="S2" key="43"/>
+  </Genre>
+</Patterns>
+)";
+
+struct PatternPage : public ::testing::Test
+{
+    PatternPage()
+    {
+        for (int i = 0; i < 36; ++i)
+            broadcasters.addBroadcaster (i);
+        folder.createDirectory();
+        file.replaceWithText (patternFile);
+        data.patterns = std::make_unique<PatternsDefinition>();
+        data.patterns->filePath = file.getFullPathName();
+        ErrorInfo errors;
+        data.patterns->readFile (errors);
+        EXPECT_FALSE (errors.error) << errors.messages.joinIntoString ("\n").toStdString();
+        data.patternPlayData = std::make_unique<PatternPlayData> (data.patterns.get(), nullptr, &broadcasters);
+        page = std::make_unique<PatternControlComponent> (data, broadcasters);
+        page->createUIComponents();
+        page->init();
+    }
+
+    ~PatternPage() override
+    {
+        page.reset();
+        folder.deleteRecursively();
+    }
+
+    template <typename T = juce::Component>
+    T& control (const juce::String& id)
+    {
+        auto* c = dynamic_cast<T*> (page->findChildWithID (id));
+        if (c == nullptr)
+            throw std::runtime_error ("no control " + id.toStdString());
+        return *c;
+    }
+
+    bool enabled (const juce::String& id) { return control (id).isEnabled(); }
+
+    // Clicks like a user: a disabled button cannot be clicked.
+    void click (const juce::String& id)
+    {
+        auto& button = control<juce::Button> (id);
+        ASSERT_TRUE (button.isEnabled()) << id;
+        page->buttonClicked (&button);
+    }
+
+    void select (int genre, int style = -1, int part = -1, int variant = -1)
+    {
+        page->selectGenre (genre);
+        page->selectStyle (style);
+        page->selectPart (part);
+        page->selectVariant (variant);
+    }
+
+    std::string xmlOf (const PatternsDefinition& patterns) { return patterns.createXml()->toString().toStdString(); }
+
+    PatternsDefinition& tree() { return *data.patterns; }
+
+    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("patternpage", "") };
+    juce::File file { folder.getChildFile ("Drums.ptn") };
+    ActionBroadcasterHandler broadcasters;
+    DataContainer data;
+    std::unique_ptr<PatternControlComponent> page;
+};
+
+// Ids of the column controls, by level, for the tables below.
+const char* const addIds[] = { "DYN_AddGen", "DYN_AddStyle", "DYN_AddPart", "DYN_AddVariant" };
+const char* const copyIds[] = { "DYN_CopyGen", "DYN_CopyStyle", "DYN_CopyPart", "DYN_CopyVariant" };
+const char* const pasteIds[] = { "DYN_PasteGen", "DYN_PasteStyle", "DYN_PastePart", "DYN_PasteVariant" };
+const char* const upIds[] = { "DYN_GenMoveUp", "DYN_StyleMoveUp", "DYN_PartMoveUp", "DYN_VariantMoveUp" };
+const char* const downIds[] = { "DYN_GenMoveDown", "DYN_StyleMoveDown", "DYN_PartMoveDown", "DYN_VariantMoveDown" };
+const char* const listIds[] = { "DYN_GenList", "DYN_StyleList", "DYN_PartList", "DYN_VariantList" };
+}  // namespace
+
+TEST_F (PatternPage, FactoryGenreKeepsItsContentsClosedWhileCopyAndExportWork)
+{
+    struct Case
+    {
+        const char* id;
+        bool factory;  // enabled with the factory genre's variant selected
+        bool user;     // enabled with the user genre's variant selected
+    };
+    const Case cases[] = {
+        { "DYN_AddGen", true, true },
+        { "DYN_DelGen", false, true },
+        { "DYN_CopyGen", true, true },
+        { "DYN_ExportGen", true, true },
+        { "DYN_ImportGen", true, true },
+        { "DYN_AddStyle", false, true },
+        { "DYN_DelStyle", false, true },
+        { "DYN_ImportStyle", false, true },
+        { "DYN_CopyStyle", true, true },
+        { "DYN_ExportStyle", true, true },
+        { "DYN_AddPart", false, true },
+        { "DYN_DelPart", false, true },
+        { "DYN_ImportPart", false, true },
+        { "DYN_CopyPart", true, true },
+        { "DYN_NrBars", false, true },
+        { "DYN_SwapBars", false, false },
+        { "DYN_AddVariant", false, true },
+        { "DYN_DelVariant", false, true },
+        { "DYN_ImportVariant", false, true },
+        { "DYN_CopyVariant", true, true },
+        { "DYN_ExportVariant", true, true },
+        { "DYN_Midi", false, true },
+        { "DYN_TestVariant", true, true },
+        { "DYN_GenNote", true, true },
+        { "DYN_PartList", true, true },
+        { "DYN_VariantList", true, true },
+        { "DYN_Save", false, false },
+    };
+    for (bool factory : { true, false })
+    {
+        select (factory ? 0 : 1, 0, 0, 0);
+        for (auto& c : cases)
+            EXPECT_EQ (enabled (c.id), factory ? c.factory : c.user) << c.id << (factory ? " factory" : " user");
+    }
+
+    // A copied style can be pasted into the user genre but not into the factory genre.
+    select (1, 1);
+    click ("DYN_CopyStyle");
+    select (0);
+    EXPECT_FALSE (enabled ("DYN_PasteStyle"));
+    select (1);
+    EXPECT_TRUE (enabled ("DYN_PasteStyle"));
+
+    // Copying a factory genre and pasting it works, and the copy stays factory-made.
+    select (0);
+    click ("DYN_CopyGen");
+    click ("DYN_PasteGen");
+    EXPECT_EQ (tree().genres.back().name, "Factory_copy");
+    EXPECT_TRUE (tree().genres.back().fromMan);
+}
+
+TEST_F (PatternPage, PasteAppendsADeepCopyNamedCopyAndSelectsIt)
+{
+    struct Case
+    {
+        Level level;
+        int genre, style, part, variant;
+        const char* expectedName;
+    };
+    const Case cases[] = {
+        { Level::genreLevel, 1, -1, -1, -1, "Mine_copy" },
+        { Level::styleLevel, 1, 0, -1, -1, "S1_copy" },
+        { Level::partLevel, 1, 0, 0, -1, "P1_copy" },
+        { Level::variantLevel, 1, 0, 0, 1, "V2_copy" },
+    };
+    for (auto& c : cases)
+    {
+        select (c.genre, c.style, c.part, c.variant);
+        click (copyIds[c.level]);
+        click (pasteIds[c.level]);
+        const int last = page->getSelection (c.level);
+        auto* list = &control<juce::ListBox> (listIds[c.level]);
+        EXPECT_EQ (list->getModel()->getNumRows() - 1, last) << c.expectedName;
+        EXPECT_EQ (list->getSelectedRow(), last) << c.expectedName;
+        for (int lower = c.level + 1; lower < 4; ++lower)
+            EXPECT_EQ (page->getSelection ((Level) lower), -1);
+    }
+    // The tree holds the copies at the end of their owners, and they are copies, not shared nodes.
+    auto& mine = tree().genres[1];
+    EXPECT_EQ (tree().genres.back().name, "Mine_copy");
+    EXPECT_EQ (mine.styles.back().name, "S1_copy");
+    EXPECT_EQ (mine.styles[0].parts.back().name, "P1_copy");
+    ASSERT_EQ (mine.styles[0].parts[0].variants.size(), 3u);
+    auto& pasted = mine.styles[0].parts[0].variants.back();
+    EXPECT_EQ (pasted.name, "V2_copy");
+    pasted.tracks[0].beatList[0].setNote (50);
+    EXPECT_EQ (mine.styles[0].parts[0].variants[1].tracks[0].beatList[0].note, 42);
+    EXPECT_TRUE (tree().needsSaving());
+}
+
+TEST_F (PatternPage, MovingTheFirstRowUpOrTheLastRowDownChangesNothing)
+{
+    struct Case
+    {
+        Level level;
+        int genre, style, part, variant;
+        const char* button;
+    };
+    const Case cases[] = {
+        { Level::genreLevel, 0, -1, -1, -1, upIds[0] },
+        { Level::genreLevel, 1, -1, -1, -1, downIds[0] },
+        { Level::styleLevel, 1, 0, -1, -1, upIds[1] },
+        { Level::styleLevel, 1, 1, -1, -1, downIds[1] },
+        { Level::partLevel, 1, 0, 0, -1, upIds[2] },
+        { Level::partLevel, 1, 0, 1, -1, downIds[2] },
+        { Level::variantLevel, 1, 0, 0, 0, upIds[3] },
+        { Level::variantLevel, 1, 0, 0, 1, downIds[3] },
+    };
+    const auto before = xmlOf (tree());
+    for (auto& c : cases)
+    {
+        select (c.genre, c.style, c.part, c.variant);
+        const int row = page->getSelection (c.level);
+        click (c.button);
+        EXPECT_EQ (page->getSelection (c.level), row) << c.button;
+        EXPECT_EQ (xmlOf (tree()), before) << c.button;
+        EXPECT_FALSE (tree().needsSaving()) << c.button;
+    }
+    // A move that has room swaps the rows and follows the moved entry.
+    select (1, 0, 0, 0);
+    click ("DYN_VariantMoveDown");
+    EXPECT_EQ (tree().genres[1].styles[0].parts[0].variants[1].name, "V1");
+    EXPECT_EQ (page->getSelection (Level::variantLevel), 1);
+}
+
+TEST_F (PatternPage, RenameStoresOnReturnOnlyAndKeepsTheOldNameOnEscapeOrFocusLoss)
+{
+    select (1, 0);
+    struct Case
+    {
+        const char* key;
+        const char* expectedName;
+    };
+    for (auto& c : { Case { "escape", "S1" }, Case { "focus", "S1" }, Case { "return", "Verse" } })
+    {
+        page->beginRename (Level::styleLevel, 0);
+        auto& editor = control<juce::TextEditor> ("DYN_StyleNameEd");
+        EXPECT_EQ (editor.getText(), "S1");
+        editor.setText ("Verse", false);
+        if (juce::String (c.key) == "escape")
+            page->textEditorEscapeKeyPressed (editor);
+        else if (juce::String (c.key) == "return")
+            page->textEditorReturnKeyPressed (editor);
+        else
+        {
+            page->textEditorFocusLost (editor);
+            quorvane::test::runPendingMessages();
+        }
+        EXPECT_EQ (page->findChildWithID ("DYN_StyleNameEd"), nullptr) << c.key;
+        EXPECT_EQ (tree().genres[1].styles[0].name, c.expectedName) << c.key;
+        EXPECT_EQ (tree().genres[1].styles[0].modified, juce::String (c.key) == "return") << c.key;
+    }
+}
+
+TEST_F (PatternPage, ListSelectionAndDoubleClickReachThePageThroughTheirBroadcasts)
+{
+    control<juce::ListBox> ("DYN_GenList").selectRow (1);
+    quorvane::test::runPendingMessages();
+    EXPECT_EQ (page->getSelection (Level::genreLevel), 1);
+    EXPECT_EQ (control<juce::ListBox> ("DYN_StyleList").getModel()->getNumRows(), 2);
+
+    auto* rename = broadcasters.getBroadcaster (PatternControlComponent::firstRenameBroadcast + 1);
+    rename->firstInt = 1;
+    rename->sendChangeMessage();
+    quorvane::test::runPendingMessages();
+    EXPECT_EQ (page->getSelection (Level::styleLevel), 1);
+    EXPECT_EQ (control<juce::TextEditor> ("DYN_StyleNameEd").getText(), "S2");
+}
+
+TEST_F (PatternPage, HostTransportDisablesThePageAndStopsATestPlay)
+{
+    auto& player = *data.patternPlayData;
+    select (1, 0, 0);
+    click ("DYN_TestPart");
+    EXPECT_TRUE (page->isTesting());
+    EXPECT_EQ (player.playState.load(), 2);
+    EXPECT_EQ (player.testMode.load(), 2);
+    EXPECT_EQ (player.part.load(), &tree().genres[1].styles[0].parts[0]);
+    EXPECT_FALSE (enabled ("DYN_AddVariant"));  // only the running test's toggle stays usable
+    EXPECT_TRUE (enabled ("DYN_TestPart"));
+
+    broadcasters.getBroadcaster (PatternControlComponent::transportStartedBroadcast)->sendChangeMessage();
+    quorvane::test::runPendingMessages();
+    EXPECT_FALSE (page->isEnabled());
+    EXPECT_FALSE (page->isTesting());
+    EXPECT_EQ (player.playState.load(), 0);
+    EXPECT_EQ (player.part.load(), nullptr);
+
+    broadcasters.getBroadcaster (PatternControlComponent::transportStoppedBroadcast)->sendChangeMessage();
+    quorvane::test::runPendingMessages();
+    EXPECT_TRUE (page->isEnabled());
+    EXPECT_TRUE (enabled ("DYN_AddVariant"));
+}
+
+TEST_F (PatternPage, TestPlayWhilePlayingFromTheKeyboardLeavesThePlayerAloneUntilClickedAgain)
+{
+    auto& player = *data.patternPlayData;
+    auto* keyboardPart = &tree().genres[0].styles[0].parts[0];
+    player.part = keyboardPart;
+    player.playState = 1;
+    select (1, 0, 0);
+    click ("DYN_TestPart");
+    EXPECT_TRUE (control<juce::Button> ("DYN_TestPart").getToggleState());
+    EXPECT_EQ (player.playState.load(), 1);
+    EXPECT_EQ (player.part.load(), keyboardPart);
+    EXPECT_EQ (player.testMode.load(), 0);
+
+    click ("DYN_TestPart");
+    EXPECT_FALSE (control<juce::Button> ("DYN_TestPart").getToggleState());
+    EXPECT_EQ (player.playState.load(), 0);
+    EXPECT_EQ (player.part.load(), nullptr);
+}
+
+TEST_F (PatternPage, CancelledImportIsReportedOnlyInTheStyleColumn)
+{
+    auto* report = broadcasters.getBroadcaster (PatternControlComponent::errorReportBroadcast);
+    select (1, 0, 0, 0);
+    const auto before = xmlOf (tree());
+    for (int level = 0; level < 4; ++level)
+    {
+        report->messages.clear();
+        page->importFrom ((Level) level, juce::File());
+        const juce::StringArray expected = level == Level::styleLevel ? juce::StringArray ("Empty import path") : juce::StringArray();
+        EXPECT_EQ (report->messages, expected) << level;
+    }
+    EXPECT_EQ (xmlOf (tree()), before);
+}
+
+TEST_F (PatternPage, ExportThenImportAppendsTheBranchAndBadFilesAreReported)
+{
+    select (1, 0, 1);
+    page->exportTo (Level::partLevel, folder.getChildFile ("part"));  // ".pxc" is appended
+    ASSERT_TRUE (folder.getChildFile ("part.pxc").existsAsFile());
+    page->importFrom (Level::partLevel, folder.getChildFile ("part.pxc"));
+    auto& parts = tree().genres[1].styles[0].parts;
+    ASSERT_EQ (parts.size(), 3u);
+    EXPECT_EQ (parts.back().name, "P2");
+    EXPECT_EQ (parts.back().bars, 2);
+    EXPECT_EQ (page->getSelection (Level::partLevel), 2);
+
+    auto* report = broadcasters.getBroadcaster (PatternControlComponent::errorReportBroadcast);
+    report->messages.clear();
+    page->importFrom (Level::styleLevel, folder.getChildFile ("part.pxc"));
+    EXPECT_EQ (report->messages, juce::StringArray ("Not a valid Style import file"));
+    EXPECT_EQ (tree().genres[1].styles.size(), 2u);
+}
+
+TEST_F (PatternPage, EditsSavedAndReadBackHoldExactlyTheseChangesAndTheBackupHoldsTheOldFile)
+{
+    const auto original = file.loadFileAsString();
+
+    // The same edits, made directly on a copy of the tree, give the expected file.
+    PatternsDefinition expected = tree();
+    {
+        auto& mine = expected.genres[1];
+        mine.styles.push_back (mine.styles[0]);
+        mine.styles.back().name = "S1_copy";
+        PatternStyleDefinition added;
+        added.name = "New";
+        mine.styles.push_back (added);
+        mine.swapStyles (0, 1);
+        mine.styles[3].name = "Chorus";
+        mine.styles[3].key = 60;
+        expected.key = 48;
+    }
+
+    select (1, 0);
+    click ("DYN_CopyStyle");
+    click ("DYN_PasteStyle");  // S1, S2, S1_copy
+    click ("DYN_AddStyle");    // ..., New (selected)
+    select (1, 0);
+    click ("DYN_StyleMoveDown");  // S2, S1, S1_copy, New
+    page->beginRename (Level::styleLevel, 3);
+    auto& editor = control<juce::TextEditor> ("DYN_StyleNameEd");
+    editor.setText ("Chorus", false);
+    page->textEditorReturnKeyPressed (editor);
+    control<juce::Slider> ("DYN_StyleNote").setValue (60, juce::sendNotificationSync);
+    control<juce::Slider> ("DYN_ActNote").setValue (48, juce::sendNotificationSync);
+    EXPECT_EQ (control<juce::Label> ("DYN_StyleNoteLb").getText(), "C3");
+    EXPECT_TRUE (enabled ("DYN_Save"));
+
+    click ("DYN_Save");
+    EXPECT_FALSE (enabled ("DYN_Save"));
+    EXPECT_EQ (file.withFileExtension (".ptx").loadFileAsString(), original);
+
+    PatternsDefinition reread;
+    reread.filePath = file.getFullPathName();
+    ErrorInfo errors;
+    reread.readFile (errors);
+    EXPECT_FALSE (errors.error);
+    EXPECT_EQ (xmlOf (reread), xmlOf (expected));
+}
