@@ -3,6 +3,7 @@
 
 #include "EditorTestSupport.h"
 
+#include "editor/patterns/DraggeableMidiSequenceLabel.h"
 #include "editor/patterns/PatternControlComponent.h"
 #include "patterns/PatternPlayData.h"
 #include "processor/ActionBroadcasterHandler.h"
@@ -410,4 +411,78 @@ TEST_F (PatternPage, EditsSavedAndReadBackHoldExactlyTheseChangesAndTheBackupHol
     reread.readFile (errors);
     EXPECT_FALSE (errors.error);
     EXPECT_EQ (xmlOf (reread), xmlOf (expected));
+}
+
+namespace
+{
+// The notes of a type-0 clip file as "on tick note velocity" and "off tick note"; silent steps
+// (note 0) are left out. Fails the test when the file is not a type-0 MIDI file.
+std::vector<std::string> clipNotes (const juce::File& file)
+{
+    juce::FileInputStream stream (file);
+    juce::MidiFile midi;
+    int type = -1;
+    EXPECT_TRUE (stream.openedOk() && midi.readFrom (stream, false, &type));
+    EXPECT_EQ (type, 0);
+    std::vector<std::string> notes;
+    if (midi.getNumTracks() != 1)
+        return notes;
+    for (auto* event : *midi.getTrack (0))
+    {
+        auto& m = event->message;
+        const auto tick = std::to_string ((int) m.getTimeStamp());
+        if (m.isTrackNameEvent())
+            notes.push_back ("name " + tick + " " + m.getTextFromTextMetaEvent().toStdString());
+        else if (m.isNoteOn() && m.getNoteNumber() != 0)
+            notes.push_back ("on " + tick + " " + std::to_string (m.getNoteNumber()) + " " + std::to_string (m.getVelocity()));
+        else if (m.isNoteOff() && m.getNoteNumber() != 0)
+            notes.push_back ("off " + tick + " " + std::to_string (m.getNoteNumber()));
+    }
+    return notes;
+}
+}  // namespace
+
+TEST_F (PatternPage, PartVariantAndKeyLabelsDragOutTheirClips)
+{
+    select (0, 0, 0);
+    auto row = [this] (const char* listId) -> DraggeableMidiSequenceLabel& {
+        auto* label = dynamic_cast<DraggeableMidiSequenceLabel*> (control<juce::ListBox> (listId).getComponentForRowNumber (0));
+        if (label == nullptr)
+            throw std::runtime_error ("no drag row in " + std::string (listId));
+        return *label;
+    };
+    struct Case
+    {
+        const char* name;
+        DraggeableMidiSequenceLabel* label;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        // Pattern key 45 with the genre, style and part keys 30, 31 and 32, for one quarter note.
+        { "part", &row ("DYN_PartList"), { "on 0 45 100", "on 0 30 100", "on 0 31 100", "on 0 32 100", "off 240 45", "off 240 30", "off 240 31", "off 240 32" } },
+        // Four steps in a 4/4 bar: a quarter note (240 ticks) each; lengths 0.5 steps.
+        { "variant", nullptr, { "on 0 36 127", "off 120 36", "on 480 38 127", "off 600 38" } },
+        { "mute", &control<DraggeableMidiSequenceLabel> ("DYN_MuteKeyLb"), { "name 0 Mute", "on 0 45 100", "on 0 46 100", "off 240 46", "off 480 45" } },
+        { "stop", &control<DraggeableMidiSequenceLabel> ("DYN_StopNoteLb"), { "name 0 Stop", "on 0 45 100", "on 0 44 100", "off 240 45", "off 240 44" } },
+    };
+    for (auto& c : cases)
+    {
+        if (c.label == nullptr)
+            page->selectVariant (0);
+        auto& label = c.label != nullptr ? *c.label : row ("DYN_VariantList");
+        const auto clip = folder.getChildFile (juce::String (c.name) + ".mid");
+        ASSERT_TRUE (label.writeDragFile (clip)) << c.name;
+        auto notes = clipNotes (clip);
+        auto expected = c.expected;
+        std::sort (notes.begin(), notes.end());
+        std::sort (expected.begin(), expected.end());
+        EXPECT_EQ (notes, expected) << c.name;
+    }
+
+    // A drag file that cannot be written starts no drag.
+    const auto blocker = folder.getChildFile ("blocker");
+    blocker.replaceWithText ("x");
+    auto& part = row ("DYN_PartList");
+    EXPECT_FALSE (part.startDrag (blocker.getChildFile ("QuorvaneDnD.mid")));
+    EXPECT_FALSE (part.isDragging());
 }

@@ -1,6 +1,7 @@
 #include "editor/patterns/PatternControlComponent.h"
 
 #include "editor/UIControlsFactory.h"
+#include "editor/patterns/DraggeableMidiSequenceLabel.h"
 #include "patterns/PatternExchangeFile.h"
 #include "patterns/PatternPlayData.h"
 #include "processor/ActionBroadcasterHandler.h"
@@ -46,7 +47,7 @@ private:
 }  // namespace
 
 PatternControlComponent::PatternControlComponent (DataContainer& d, ActionBroadcasterHandler& b)
-    : data (d), broadcasters (b), genreModel (&b), styleModel (&b), partModel (&b), variantModel (&b)
+    : data (d), broadcasters (b), genreModel (&b), styleModel (&b), partModel (&b), variantModel (&b, d.hostTimeSigNumerator, d.hostTimeSigDenominator)
 {
     setLookAndFeel (&lookAndFeel);
     for (int index : { transportStartedBroadcast, transportStoppedBroadcast, 12, 13, variantAppendedBroadcast, 15, 16 })
@@ -91,7 +92,14 @@ void PatternControlComponent::createUIComponents()
     }
 
     actNote = createNoteSlider (97, keyRowY, "DYN_ActNote", actNoteLabel, "DYN_ActNoteLb", 40);
+    // The mute and stop key labels drag out the clips that mute or stop the pattern.
+    muteNoteLabel = keep (new DraggeableMidiSequenceLabel (&broadcasters, nullptr, -1, [this]() -> std::unique_ptr<MidiSequenceFactoryBase> { return tree() != nullptr ? std::make_unique<MuteMidiSequenceFactory> (*tree()) : nullptr; }),
+                          "DYN_MuteKeyLb");
+    muteNoteLabel->setBounds (420, keyRowY, 40, 20);
     muteNote = createNoteSlider (320, keyRowY, "DYN_MuteNote", muteNoteLabel, "DYN_MuteKeyLb", 40);
+    stopNoteLabel = keep (new DraggeableMidiSequenceLabel (&broadcasters, nullptr, -1, [this]() -> std::unique_ptr<MidiSequenceFactoryBase> { return tree() != nullptr ? std::make_unique<StopMidiSequenceFactory> (*tree()) : nullptr; }),
+                          "DYN_StopNoteLb");
+    stopNoteLabel->setBounds (637, keyRowY, 40, 20);
     stopNote = createNoteSlider (537, keyRowY, "DYN_StopNote", stopNoteLabel, "DYN_StopNoteLb", 40);
     saveButton = keep (F::createTextButton (*this, this, 705, keyRowY, 70, 25, "DYN_Save", "Save", "Save Patterns"), "DYN_Save");
 }
@@ -104,6 +112,7 @@ void PatternControlComponent::createColumn (Level level, int x, const juce::Stri
     column.model = models[level];
     const auto listId = "DYN_" + juce::String (level == genreLevel ? "Gen" : name) + "List";
     column.list = keep (F::createListBox (*this, x, listY, listWidth, listHeight, listId, column.model), listId);
+    column.model->list = column.list;
 
     auto button = [&] (int bx, int by, const juce::String& id, const juce::String& tooltip) { return keep (F::createImageButton (*this, this, bx, by, 20, 20, id, tooltip, nullptr, 0), id); };
     const int bx = x + 50;
@@ -125,7 +134,8 @@ juce::Slider* PatternControlComponent::createNoteSlider (int x, int y, const juc
 {
     using F = UIControlsFactory;
     auto* slider = keep (F::createSlider (*this, this, x, y, 100, 20, id, juce::Slider::IncDecButtons, juce::Slider::TextBoxLeft, 127, 1), id);
-    label = keep (F::createLabel (*this, x + 100, y, labelWidth, 20, labelId, {}), labelId);
+    if (label == nullptr)
+        label = keep (F::createLabel (*this, x + 100, y, labelWidth, 20, labelId, {}), labelId);
     return slider;
 }
 
@@ -245,6 +255,8 @@ void PatternControlComponent::refreshLists()
     genreModel.source = tree();
     styleModel.source = selectedGenre();
     partModel.source = selectedStyle();
+    partModel.genre = selectedGenre();
+    partModel.patterns = tree();
     variantModel.source = selectedPart();
     for (auto* model : { (PatternListboxModel*) &styleModel, (PatternListboxModel*) &partModel, (PatternListboxModel*) &variantModel })
         model->fromMan = factoryGenre();

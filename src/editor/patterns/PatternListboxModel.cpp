@@ -1,5 +1,7 @@
 #include "editor/patterns/PatternListboxModel.h"
 
+#include "editor/patterns/DraggeableMidiSequenceLabel.h"
+
 namespace
 {
 // A selected genre or style row is the highlight colour brought most of the way towards white.
@@ -40,6 +42,27 @@ void PatternListboxModel::selectedRowsChanged (int lastRowSelected)
 void PatternListboxModel::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
 {
     send (renameBroadcast, row);
+}
+
+juce::Component* PatternListboxModel::refreshComponentForRow (int row, bool selected, juce::Component* existing)
+{
+    auto* label = dynamic_cast<DraggeableMidiSequenceLabel*> (existing);
+    if (! drawsDragRows || row < 0 || row >= getNumRows())
+    {
+        delete existing;
+        return nullptr;
+    }
+    if (label == nullptr)
+    {
+        delete existing;
+        label = new DraggeableMidiSequenceLabel (broadcasters, list, renameBroadcast, {});
+    }
+    label->row = row;
+    label->factoryMaker = [this, row] { return createFactory (row); };
+    label->setText (getRowText (row), juce::dontSendNotification);
+    label->setColour (juce::Label::backgroundColourId, selected ? juce::Colours::orange : juce::Colours::black);
+    label->setColour (juce::Label::textColourId, juce::Colours::white);
+    return label;
 }
 
 void PatternListboxModel::send (int index, int row)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "patterns/MidiSequenceFactories.h"
 #include "processor/ActionBroadcasterHandler.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,6 +18,14 @@ public:
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
     void selectedRowsChanged (int lastRowSelected) override;
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
+    // Part and variant rows are draggable labels; genre and style rows are painted.
+    juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
+
+    // The clip a row drags out, built from the tree as it is now; null when the row drags nothing.
+    virtual std::unique_ptr<MidiSequenceFactoryBase> createFactory (int) const { return nullptr; }
+
+    // The list showing this model; the drag rows select their row in it.
+    juce::ListBox* list = nullptr;
 
     // While set, selection changes made by code are not broadcast.
     bool quiet = false;
