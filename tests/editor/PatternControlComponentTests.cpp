@@ -9,7 +9,11 @@
 #include "processor/ActionBroadcasterHandler.h"
 #include "processor/DataContainer.h"
 
+#include "editor/patterns/PatternButtonImages.h"
+
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace
 {
@@ -485,4 +489,49 @@ TEST_F (PatternPage, PartVariantAndKeyLabelsDragOutTheirClips)
     auto& part = row ("DYN_PartList");
     EXPECT_FALSE (part.startDrag (blocker.getChildFile ("QuorvaneDnD.mid")));
     EXPECT_FALSE (part.isDragging());
+}
+
+TEST (PatternButtonImages, EverySymbolIsDrawnAndDistinctAndTogglesChangeWhenOn)
+{
+    using Symbol = PatternButtonImages::Symbol;
+    const Symbol symbols[] = { Symbol::add, Symbol::remove, Symbol::copy, Symbol::paste, Symbol::importFile, Symbol::exportFile,
+                               Symbol::up, Symbol::down, Symbol::play, Symbol::swapBars, Symbol::bars, Symbol::midi };
+    // The pixels of a picture as text, so that two pictures compare by content.
+    auto pixels = [] (const juce::Image& image) {
+        std::string text;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                text += image.getPixelAt (x, y).getAlpha() > 127 ? '#' : '.';
+        return text;
+    };
+    std::set<std::string> seen;
+    for (auto symbol : symbols)
+    {
+        const auto image = PatternButtonImages::draw (symbol);
+        EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 20, 20));
+        const auto drawn = pixels (image);
+        EXPECT_NE (drawn.find ('#'), std::string::npos) << (int) symbol;
+        EXPECT_TRUE (seen.insert (drawn).second) << "same picture as another symbol: " << (int) symbol;
+    }
+    for (auto toggle : { Symbol::play, Symbol::bars, Symbol::midi })
+        EXPECT_NE (pixels (PatternButtonImages::draw (toggle, false)), pixels (PatternButtonImages::draw (toggle, true))) << (int) toggle;
+}
+
+TEST_F (PatternPage, SnapshotForInspection)
+{
+    page->setSize (800, 520);
+    select (1, 0, 0, 1);
+    // The page draws over the editor's dark background.
+    juce::Image snapshot (juce::Image::ARGB, 800, 520, true);
+    {
+        juce::Graphics g (snapshot);
+        g.fillAll (juce::Colour (0xff202428));
+        page->paintEntireComponent (g, true);
+    }
+    const auto out = juce::File (QUORVANE_BINARY_DIR).getChildFile ("pattern-page.png");
+    juce::FileOutputStream stream (out);
+    stream.setPosition (0);
+    stream.truncate();
+    juce::PNGImageFormat().writeImageToStream (snapshot, stream);
+    EXPECT_TRUE (stream.openedOk());
 }

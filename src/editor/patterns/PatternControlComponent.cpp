@@ -2,6 +2,7 @@
 
 #include "editor/UIControlsFactory.h"
 #include "editor/patterns/DraggeableMidiSequenceLabel.h"
+#include "editor/patterns/PatternButtonImages.h"
 #include "patterns/PatternExchangeFile.h"
 #include "patterns/PatternPlayData.h"
 #include "processor/ActionBroadcasterHandler.h"
@@ -91,6 +92,8 @@ void PatternControlComponent::createUIComponents()
         toggle->setClickingTogglesState (false);  // the toggles only change state by code
     }
 
+    applyButtonImages();
+
     actNote = createNoteSlider (97, keyRowY, "DYN_ActNote", actNoteLabel, "DYN_ActNoteLb", 40);
     // The mute and stop key labels drag out the clips that mute or stop the pattern.
     muteNoteLabel = keep (new DraggeableMidiSequenceLabel (&broadcasters, nullptr, -1, [this]() -> std::unique_ptr<MidiSequenceFactoryBase> { return tree() != nullptr ? std::make_unique<MuteMidiSequenceFactory> (*tree()) : nullptr; }),
@@ -102,6 +105,30 @@ void PatternControlComponent::createUIComponents()
     stopNoteLabel->setBounds (637, keyRowY, 40, 20);
     stopNote = createNoteSlider (537, keyRowY, "DYN_StopNote", stopNoteLabel, "DYN_StopNoteLb", 40);
     saveButton = keep (F::createTextButton (*this, this, 705, keyRowY, 70, 25, "DYN_Save", "Save", "Save Patterns"), "DYN_Save");
+}
+
+void PatternControlComponent::applyButtonImages()
+{
+    using Symbol = PatternButtonImages::Symbol;
+    auto apply = [] (juce::Button* button, Symbol symbol, bool isToggle = false) {
+        if (auto* imageButton = dynamic_cast<juce::ImageButton*> (button))
+            PatternButtonImages::apply (*imageButton, symbol, isToggle);
+    };
+    for (auto& column : columns)
+    {
+        apply (column.add, Symbol::add);
+        apply (column.del, Symbol::remove);
+        apply (column.copy, Symbol::copy);
+        apply (column.paste, Symbol::paste);
+        apply (column.importButton, Symbol::importFile);
+        apply (column.exportButton, Symbol::exportFile);
+        apply (column.up, Symbol::up);
+        apply (column.down, Symbol::down);
+        apply (column.test, Symbol::play, true);
+    }
+    apply (swapBarsButton, Symbol::swapBars);
+    apply (nrBarsButton, Symbol::bars, true);
+    apply (midiButton, Symbol::midi, true);
 }
 
 void PatternControlComponent::createColumn (Level level, int x, const juce::String& name, const juce::String& shortName)
@@ -344,7 +371,7 @@ void PatternControlComponent::enableColumns()
         auto& column = columns[(size_t) level];
         for (auto* c : { column.copy, column.exportButton, column.up, column.down })
             c->setEnabled (true);
-        for (juce::Component* c : { (juce::Component*) column.test, (juce::Component*) column.note })
+        for (juce::Component* c : { (juce::Component*) column.test, (juce::Component*) column.note, (juce::Component*) column.noteLabel })
             if (c != nullptr)
                 c->setEnabled (true);
         column.del->setEnabled (level == genreLevel ? ! genre->fromMan : editable);

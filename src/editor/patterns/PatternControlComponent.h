@@ -115,6 +115,7 @@ private:
         PatternVariantDefinition variant;
     };
 
+    void applyButtonImages();
     void createColumn (Level level, int x, const juce::String& name, const juce::String& shortName);
     juce::Slider* createNoteSlider (int x, int y, const juce::String& id, juce::Label*& label, const juce::String& labelId,
                                     int labelWidth);

@@ -1,0 +1,92 @@
+#include "editor/patterns/PatternButtonImages.h"
+
+#include "editor/UIControlsFactory.h"
+
+namespace
+{
+constexpr int size = UIControlsFactory::smallControlSize;
+
+juce::Path arrow (bool pointsUp)
+{
+    juce::Path path;
+    path.addArrow (pointsUp ? juce::Line<float> (10.0f, 16.0f, 10.0f, 4.0f) : juce::Line<float> (10.0f, 4.0f, 10.0f, 16.0f), 2.5f,
+                   9.0f, 6.0f);
+    return path;
+}
+
+void drawPage (juce::Graphics& g, float x, float y)
+{
+    g.drawRect (juce::Rectangle<float> (x, y, 8.0f, 10.0f), 1.5f);
+}
+
+void drawText (juce::Graphics& g, const juce::String& text)
+{
+    g.setFont (juce::Font (13.0f, juce::Font::bold));
+    g.drawText (text, juce::Rectangle<int> (0, 0, size, size), juce::Justification::centred);
+}
+}  // namespace
+
+juce::Image PatternButtonImages::draw (Symbol symbol, bool on)
+{
+    juce::Image image (juce::Image::ARGB, size, size, true);
+    juce::Graphics g (image);
+    g.setColour (juce::Colours::white);
+    switch (symbol)
+    {
+        case Symbol::add:
+            g.fillRect (9, 4, 2, 12);
+            g.fillRect (4, 9, 12, 2);
+            break;
+        case Symbol::remove: g.fillRect (4, 9, 12, 2); break;
+        case Symbol::copy:
+            drawPage (g, 4.0f, 3.0f);
+            drawPage (g, 8.0f, 7.0f);
+            break;
+        case Symbol::paste:
+            g.drawRect (juce::Rectangle<float> (4.0f, 4.0f, 12.0f, 13.0f), 1.5f);
+            g.fillRect (7, 2, 6, 4);
+            break;
+        case Symbol::importFile:
+            g.fillPath (arrow (false));
+            g.fillRect (3, 16, 14, 2);
+            break;
+        case Symbol::exportFile:
+            g.fillPath (arrow (true));
+            g.fillRect (3, 16, 14, 2);
+            break;
+        case Symbol::up: g.fillPath (arrow (true)); break;
+        case Symbol::down: g.fillPath (arrow (false)); break;
+        case Symbol::play:
+            if (on)
+            {
+                g.fillRect (5, 5, 10, 10);
+            }
+            else
+            {
+                juce::Path triangle;
+                triangle.addTriangle (6.0f, 4.0f, 6.0f, 16.0f, 16.0f, 10.0f);
+                g.fillPath (triangle);
+            }
+            break;
+        case Symbol::swapBars:
+        {
+            juce::Path path;
+            path.addArrow ({ 3.0f, 7.0f, 17.0f, 7.0f }, 1.5f, 6.0f, 4.0f);
+            path.addArrow ({ 17.0f, 13.0f, 3.0f, 13.0f }, 1.5f, 6.0f, 4.0f);
+            g.fillPath (path);
+            break;
+        }
+        case Symbol::bars: drawText (g, on ? "2" : "1"); break;
+        case Symbol::midi: drawText (g, on ? "M" : "S"); break;
+    }
+    return image;
+}
+
+void PatternButtonImages::apply (juce::ImageButton& button, Symbol symbol, bool isToggle)
+{
+    const auto normal = draw (symbol, false);
+    const auto down = isToggle ? draw (symbol, true) : normal;
+    button.setImages (false, true, true, normal, 1.0f, juce::Colour (UIControlsFactory::smallButtonNormalColour), normal, 1.0f,
+                      juce::Colour (UIControlsFactory::smallButtonOverColour), down, 1.0f,
+                      juce::Colour (isToggle ? UIControlsFactory::smallButtonNormalColour : UIControlsFactory::smallButtonDownColour));
+}
