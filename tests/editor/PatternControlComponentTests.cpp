@@ -535,3 +535,19 @@ TEST_F (PatternPage, SnapshotForInspection)
     juce::PNGImageFormat().writeImageToStream (snapshot, stream);
     EXPECT_TRUE (stream.openedOk());
 }
+
+TEST_F (PatternPage, DragRowsSelectOnMouseDownAndRenameOnDoubleClick)
+{
+    select (1, 0);
+    auto* row = dynamic_cast<DraggeableMidiSequenceLabel*> (control<juce::ListBox> ("DYN_PartList").getComponentForRowNumber (1));
+    ASSERT_NE (row, nullptr);
+    const juce::MouseEvent press (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, row,
+                                  row, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
+    row->mouseDown (press);
+    quorvane::test::runPendingMessages();
+    EXPECT_EQ (page->getSelection (Level::partLevel), 1);
+
+    row->mouseDoubleClick (press);
+    quorvane::test::runPendingMessages();
+    EXPECT_EQ (control<juce::TextEditor> ("DYN_PartNameEd").getText(), "P2");
+}

@@ -841,7 +841,11 @@ void PatternControlComponent::toggleMidi()
     auto* variant = selectedVariant();
     if (variant == nullptr || factoryGenre() || variant->tracks.size() > 3)
         return;
-    variant->midi = ! variant->midi;
+    {
+        // The player chooses between events and tracks by this flag.
+        TreeEdit edit (data);
+        variant->midi = ! variant->midi;
+    }
     updateAfterGenStyPrtVarSelection();
 }
 
@@ -919,6 +923,9 @@ void PatternControlComponent::sliderValueChanged (juce::Slider* slider)
             *modified = true;
     };
 
+    // The player reads the keys while it handles key presses.
+    std::optional<TreeEdit> edit;
+    edit.emplace (data);
     if (slider == actNote)
         setKey (patterns->key, nullptr);
     else if (slider == muteNote)
@@ -934,6 +941,7 @@ void PatternControlComponent::sliderValueChanged (juce::Slider* slider)
     else
         return;
 
+    edit.reset();
     if (auto* keysChanged = broadcasters.getBroadcaster (keysChangedBroadcast))
         keysChanged->sendChangeMessage();
     refreshValues();

@@ -34,9 +34,9 @@ public:
         genreLevel = 0,
         styleLevel,
         partLevel,
-        variantLevel,
-        numLevels
+        variantLevel
     };
+    static constexpr int numLevels = 4;
 
     static constexpr int transportStartedBroadcast = 4;
     static constexpr int transportStoppedBroadcast = 5;

@@ -7,7 +7,7 @@
 class PatternGenreListboxModel : public PatternListboxModel
 {
 public:
-    explicit PatternGenreListboxModel (ActionBroadcasterHandler* broadcasters) : PatternListboxModel (broadcasters, 32, 28) {}
+    explicit PatternGenreListboxModel (ActionBroadcasterHandler* handler) : PatternListboxModel (handler, 32, 28) {}
 
     // The node whose children are the rows, or null for an empty list.
     PatternsDefinition* source = nullptr;

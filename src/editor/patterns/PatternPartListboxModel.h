@@ -8,7 +8,7 @@
 class PatternPartListboxModel : public PatternListboxModel
 {
 public:
-    explicit PatternPartListboxModel (ActionBroadcasterHandler* broadcasters) : PatternListboxModel (broadcasters, 34, 30)
+    explicit PatternPartListboxModel (ActionBroadcasterHandler* handler) : PatternListboxModel (handler, 34, 30)
     {
         drawsDragRows = true;
     }

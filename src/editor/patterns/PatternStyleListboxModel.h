@@ -7,7 +7,7 @@
 class PatternStyleListboxModel : public PatternListboxModel
 {
 public:
-    explicit PatternStyleListboxModel (ActionBroadcasterHandler* broadcasters) : PatternListboxModel (broadcasters, 33, 29) {}
+    explicit PatternStyleListboxModel (ActionBroadcasterHandler* handler) : PatternListboxModel (handler, 33, 29) {}
 
     // The node whose children are the rows, or null for an empty list.
     PatternGenreDefinition* source = nullptr;

@@ -10,9 +10,9 @@
 class PatternVariantListboxModel : public PatternListboxModel
 {
 public:
-    PatternVariantListboxModel (ActionBroadcasterHandler* broadcasters, const std::atomic<double>& numerator,
+    PatternVariantListboxModel (ActionBroadcasterHandler* handler, const std::atomic<double>& numerator,
                                 const std::atomic<double>& denominator)
-        : PatternListboxModel (broadcasters, 35, 31), hostNumerator (numerator), hostDenominator (denominator)
+        : PatternListboxModel (handler, 35, 31), hostNumerator (numerator), hostDenominator (denominator)
     {
         drawsDragRows = true;
     }
