@@ -132,6 +132,7 @@ void PluginEditor::paint (juce::Graphics& g)
 void PluginEditor::reset()
 {
     instrumentPanel.removeDynComponents ("DYN_");
+    patternControl.reset();
 }
 
 void PluginEditor::createDynamicUI()
@@ -155,12 +156,23 @@ void PluginEditor::createDynamicUI()
         }
     }
     enablePage (patternPage, data->patterns != nullptr);
+    if (data->patterns != nullptr)
+        createPatternPage();
 
     if (messagesPanel.lastReportHadError())
         showPage (messagesPage);
     else if (hasPatch)
         showPage (instrumentPage);
     repaint();
+}
+
+void PluginEditor::createPatternPage()
+{
+    patternControl = std::make_unique<PatternControlComponent> (*data, *broadcasters);
+    patternControl->createUIComponents();
+    patternControl->init();
+    patternControl->setBounds (0, 0, patternPageWidth, patternPageHeight);
+    patternPanel.addAndMakeVisible (*patternControl);
 }
 
 // The keyboard shows the shared key map, scrolled so that the lowest mapped key is in view.

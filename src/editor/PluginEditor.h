@@ -4,6 +4,7 @@
 #include "editor/InstrumentPanel.h"
 #include "editor/LibraryPanel.h"
 #include "editor/MessagesPanel.h"
+#include "editor/patterns/PatternControlComponent.h"
 #include "processor/InstrumentEditor.h"
 #include "processor/PluginProcessor.h"
 
@@ -53,6 +54,7 @@ private:
     void connectKeyboard();
     void showErrorReport (const ParameterChangeBroadcaster& report);
     void reportStartupErrors();
+    void createPatternPage();
 
     DataContainer* data;
     ActionBroadcasterHandler* broadcasters;
@@ -62,6 +64,8 @@ private:
     InstrumentPanel instrumentPanel;
     juce::Component patternPanel;
     MessagesPanel messagesPanel;
+    // The pattern page of the loaded instrument; made with the instrument page, gone with it.
+    std::unique_ptr<PatternControlComponent> patternControl;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };
