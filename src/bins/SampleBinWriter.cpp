@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace
@@ -79,6 +80,30 @@ void storeValue (char* destination, int bits, int value, bool isFloat)
         destination[byte] = (char) (integer >> (bits - 8 * (byte + 1)));
 }
 
+// Interleaves a block of decoded frames at the depth, big-endian. Integers of 16 and 24 bits, by far
+// the most common, go through JUCE's block converters (the same truncation as storeValue); the rest
+// value by value.
+void encodeFrames (const int* const* channels, int numChannels, int frames, int bits, bool isFloat, char* destination)
+{
+    using Source = juce::AudioData::Format<juce::AudioData::Int32, juce::AudioData::NativeEndian>;
+    const juce::AudioData::NonInterleavedSource<Source> source { reinterpret_cast<const juce::uint32* const*> (channels), numChannels };
+    if (! isFloat && bits == 16)
+    {
+        using Destination = juce::AudioData::Format<juce::AudioData::Int16, juce::AudioData::BigEndian>;
+        juce::AudioData::interleaveSamples (source, juce::AudioData::InterleavedDest<Destination> { reinterpret_cast<juce::uint16*> (destination), numChannels }, frames);
+        return;
+    }
+    if (! isFloat && bits == 24)
+    {
+        using Destination = juce::AudioData::Format<juce::AudioData::Int24, juce::AudioData::BigEndian>;
+        juce::AudioData::interleaveSamples (source, juce::AudioData::InterleavedDest<Destination> { destination, numChannels }, frames);
+        return;
+    }
+    for (int frame = 0; frame < frames; ++frame)
+        for (int channel = 0; channel < numChannels; ++channel, destination += bits / 8)
+            storeValue (destination, bits, channels[channel][frame], isFloat);
+}
+
 // The position of the first frame in a plain AIFF file of integer samples: after the "SSND" chunk's
 // offset and block size fields plus the offset. -1 for anything else (AIFF-C, WAV, FLAC, ...).
 juce::int64 aiffFramesStart (juce::InputStream& in)
@@ -117,133 +142,135 @@ bool copyAiffFrames (const SampleBinSample& sample, juce::OutputStream& out, boo
     return out.writeFromInputStream (in, bytes) == bytes;
 }
 
-// Writes a sample's frames at its depth: copied from a plain AIFF file, else decoded.
-bool writeSampleData (SampleBin& bin, const SampleBinSample& sample, juce::OutputStream& out, ErrorInfo& errors)
+// Writes a folder sample's frames at its depth: copied from a plain AIFF file, else decoded.
+bool writeFolderSampleData (juce::AudioFormatManager& formats, const SampleBinSample& sample, juce::OutputStream& out)
 {
     bool copied = false;
     if (! copyAiffFrames (sample, out, copied))
-    {
-        errors.addUncoded ("Could not write the data of sample " + sample.getName());
         return false;
-    }
     if (copied)
         return true;
-
-    std::unique_ptr<juce::AudioFormatReader> reader (bin.getFormatManager().createReaderFor (juce::File (sample.getFilePath())));
-    if (reader == nullptr)
-    {
-        errors.addUncoded ("Could not decode sample " + sample.getName());
-        return false;
-    }
-
-    const int channels = sample.getNumChannels();
-    const int bits = sample.getBitsPerSample();
-    juce::HeapBlock<int> values ((size_t) channels * framesPerBlock);
-    std::vector<int*> channelPointers;
-    for (int channel = 0; channel < channels; ++channel)
-        channelPointers.push_back (values.get() + channel * framesPerBlock);
-    juce::HeapBlock<char> encoded ((size_t) channels * framesPerBlock * (size_t) (bits / 8));
-
-    for (juce::int64 start = 0; start < sample.getLengthInSamples(); start += framesPerBlock)
-    {
-        auto frames = (int) juce::jmin ((juce::int64) framesPerBlock, sample.getLengthInSamples() - start);
-        reader->read (channelPointers.data(), channels, start, frames, false);
-        auto* destination = encoded.get();
-        for (int frame = 0; frame < frames; ++frame)
-            for (int channel = 0; channel < channels; ++channel, destination += bits / 8)
-                storeValue (destination, bits, channelPointers[(size_t) channel][frame], reader->usesFloatingPointData);
-        if (! out.write (encoded.get(), (size_t) (destination - encoded.get())))
-        {
-            errors.addUncoded ("Could not write the data of sample " + sample.getName());
-            return false;
-        }
-    }
-    return true;
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (sample.getFilePath())));
+    return reader != nullptr
+           && SampleBinWriter::writeFrames (*reader, 0, sample.getLengthInSamples(), sample.getBitsPerSample(), out);
 }
 
-// The folder's samples in name order; false, with a message, when the folder cannot be packed.
-bool collectSamples (const SampleBin& bin, std::vector<const SampleBinSample*>& samples, ErrorInfo& errors)
+// The folder's samples in name order.
+std::vector<const SampleBinSample*> samplesByName (const SampleBin& bin)
 {
+    std::vector<const SampleBinSample*> samples;
     for (auto& sample : bin.getSamples())
         samples.push_back (sample.get());
     std::stable_sort (samples.begin(), samples.end(), [] (auto* a, auto* b) { return a->getName() < b->getName(); });
-
-    for (size_t i = 0; i < samples.size(); ++i)
-    {
-        auto bits = samples[i]->getBitsPerSample();
-        if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
-            errors.addUncoded ("Sample " + samples[i]->getName() + " has " + juce::String (bits)
-                               + " bits per sample; a bin stores 8, 16, 24 or 32.");
-        if (i > 0 && samples[i]->getName() == samples[i - 1]->getName())
-            errors.addUncoded ("Two sample files are named " + samples[i]->getName() + "; a bin needs unique sample names.");
-    }
-    return ! errors.error;
+    return samples;
 }
 
-bool writeBin (SampleBin& bin, const juce::File& folder, const std::vector<const SampleBinSample*>& samples,
-               juce::FileOutputStream& out, ErrorInfo& errors)
+// Depths a bin stores, and names unique, so that every sample can be found by its name.
+bool checkSamples (const std::vector<SampleBinWriter::Sample>& samples, ErrorInfo& errors)
+{
+    const auto errorsBefore = errors.messages.size();
+    std::set<juce::String> names;
+    for (auto& sample : samples)
+    {
+        if (sample.bitsPerSample != 8 && sample.bitsPerSample != 16 && sample.bitsPerSample != 24 && sample.bitsPerSample != 32)
+            errors.addUncoded ("Sample " + sample.name + " has " + juce::String (sample.bitsPerSample)
+                               + " bits per sample; a bin stores 8, 16, 24 or 32.");
+        if (! names.insert (sample.name).second)
+            errors.addUncoded ("Two sample files are named " + sample.name + "; a bin needs unique sample names.");
+    }
+    return errors.messages.size() == errorsBefore;
+}
+
+juce::int64 sizeInBytes (const SampleBinWriter::Sample& sample)
+{
+    return sample.numFrames * sample.numChannels * (sample.bitsPerSample / 8);
+}
+
+bool writeBin (const SampleBinWriter::Content& content, juce::FileOutputStream& out, ErrorInfo& errors)
 {
     out.write (SampleBin::magic, 5);
     out.write (SampleBin::version_4_0_0, 5);
 
     writeText (out, "[META]");
-    writeText (out, bin.getMetaText());
+    writeText (out, content.meta);
     writeText (out, "[KEY]");
     writeText (out, {});
 
-    juce::MemoryBlock icon;
-    folder.getChildFile ("icon.png").loadFileAsData (icon);
     writeText (out, "[ICON]");
-    writeImageBlock (out, icon);
+    writeImageBlock (out, content.icon);
 
-    auto images = loadImageFiles (folder);
     writeText (out, "[IMAGES]");
-    out.writeInt ((int) images.size());
-    for (auto& [name, bytes] : images)
+    out.writeInt ((int) content.images.size());
+    for (auto& [name, bytes] : content.images)
     {
         writeText (out, name);
         writeImageBlock (out, bytes);
     }
 
     writeText (out, "[SETUP]");
-    writeText (out, bin.getSetupText());
+    writeText (out, content.setup);
     writeText (out, "[UI]");
-    writeText (out, bin.getUIText());
+    writeText (out, content.ui);
 
     writeText (out, "[SAMPLES]");
-    out.writeInt ((int) samples.size());
+    out.writeInt ((int) content.samples.size());
     juce::int64 headersEnd = out.getPosition();
-    for (auto* sample : samples)
-        headersEnd += 4 + (juce::int64) sample->getName().getNumBytesAsUTF8() + 20;
+    for (auto& sample : content.samples)
+        headersEnd += 4 + (juce::int64) sample.name.getNumBytesAsUTF8() + 20;
 
     juce::int64 offset = 0;
-    for (auto* sample : samples)
+    for (auto& sample : content.samples)
     {
         if (headersEnd + offset > largestDataPosition)
         {
-            errors.addUncoded ("Sample " + sample->getName() + " would start beyond the 2147483647-byte limit of a bin.");
+            errors.addUncoded ("Sample " + sample.name + " would start beyond the 2147483647-byte limit of a bin.");
             return false;
         }
-        writeText (out, sample->getName());
-        out.writeInt (sample->getSampleRate());
-        out.writeInt (sample->getNumChannels());
-        out.writeInt (sample->getBitsPerSample());
-        out.writeInt (sample->getLengthInSamples());
+        writeText (out, sample.name);
+        out.writeInt (sample.sampleRate);
+        out.writeInt (sample.numChannels);
+        out.writeInt (sample.bitsPerSample);
+        out.writeInt ((int) sample.numFrames);
         out.writeInt ((int) offset);
-        offset += sample->getSizeInBytes();
+        offset += sizeInBytes (sample);
     }
 
-    for (auto* sample : samples)
-        if (! writeSampleData (bin, *sample, out, errors))
+    for (auto& sample : content.samples)
+    {
+        const auto before = out.getPosition();
+        if (! sample.writeFrames (out) || out.getPosition() - before != sizeInBytes (sample))
+        {
+            errors.addUncoded ("Could not write the data of sample " + sample.name);
             return false;
+        }
+    }
 
-    out.flush();
     if (out.getStatus().failed())
     {
         errors.addUncoded ("Could not write the bin: " + out.getStatus().getErrorMessage());
         return false;
     }
     return true;
+}
+
+// Writes the bin and closes the file. Closing writes the last buffered bytes without forcing them to
+// disk (as writing a folder does); the file's size then shows that every byte arrived.
+bool writeAndClose (const SampleBinWriter::Content& content, const juce::File& file, ErrorInfo& errors)
+{
+    auto out = file.createOutputStream();
+    if (out == nullptr)
+    {
+        errors.addUncoded ("Could not create " + file.getFullPathName());
+        return false;
+    }
+    if (! writeBin (content, *out, errors))
+        return false;
+    const auto size = out->getPosition();
+    out.reset();
+    if (file.getSize() == size)
+        return true;
+    errors.addUncoded ("Could not write the bin: " + file.getFullPathName() + " is incomplete");
+    return false;
 }
 }  // namespace
 
@@ -258,18 +285,28 @@ bool SampleBinWriter::packFolder (const juce::File& folder, const juce::File& ta
     SampleBin bin;
     bin.read (folder.getFullPathName(), true, errors);
 
-    std::vector<const SampleBinSample*> samples;
-    if (! failed())
-        collectSamples (bin, samples, errors);
     if (failed())
         return false;
 
+    Content content;
+    content.meta = bin.getMetaText();
+    content.setup = bin.getSetupText();
+    content.ui = bin.getUIText();
+    folder.getChildFile ("icon.png").loadFileAsData (content.icon);
+    content.images = loadImageFiles (folder);
+    for (auto* sample : samplesByName (bin))
+        content.samples.push_back ({ sample->getName(), sample->getSampleRate(), sample->getNumChannels(), sample->getBitsPerSample(),
+                                     sample->getLengthInSamples(),
+                                     [&bin, sample] (juce::OutputStream& out) { return writeFolderSampleData (bin.getFormatManager(), *sample, out); } });
+    return pack (content, target, errors);
+}
+
+bool SampleBinWriter::pack (const Content& content, const juce::File& target, ErrorInfo& errors)
+{
+    if (! checkSamples (content.samples, errors))
+        return false;
     juce::TemporaryFile temporary (target);
-    bool written = false;
-    if (auto out = temporary.getFile().createOutputStream())
-        written = writeBin (bin, folder, samples, *out, errors);
-    else
-        errors.addUncoded ("Could not create " + temporary.getFile().getFullPathName());
+    bool written = writeAndClose (content, temporary.getFile(), errors);
 
     if (written && ! temporary.overwriteTargetFileWithTemporary())
     {
@@ -277,4 +314,25 @@ bool SampleBinWriter::packFolder (const juce::File& folder, const juce::File& ta
         written = false;
     }
     return written;
+}
+
+bool SampleBinWriter::writeFrames (juce::AudioFormatReader& reader, juce::int64 start, juce::int64 numFrames, int bits,
+                                   juce::OutputStream& out)
+{
+    const int channels = (int) reader.numChannels;
+    juce::HeapBlock<int> values ((size_t) channels * framesPerBlock);
+    std::vector<int*> channelPointers;
+    for (int channel = 0; channel < channels; ++channel)
+        channelPointers.push_back (values.get() + channel * framesPerBlock);
+    juce::HeapBlock<char> encoded ((size_t) channels * framesPerBlock * (size_t) (bits / 8));
+
+    for (juce::int64 done = 0; done < numFrames; done += framesPerBlock)
+    {
+        auto frames = (int) juce::jmin ((juce::int64) framesPerBlock, numFrames - done);
+        reader.read (channelPointers.data(), channels, start + done, frames, false);
+        encodeFrames (channelPointers.data(), channels, frames, bits, reader.usesFloatingPointData, encoded.get());
+        if (! out.write (encoded.get(), (size_t) frames * (size_t) channels * (size_t) (bits / 8)))
+            return false;
+    }
+    return true;
 }

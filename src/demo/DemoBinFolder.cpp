@@ -1,6 +1,7 @@
 #include "DemoBinFolder.h"
 
 #include "bins/FileAccessHelpers.h"
+#include "bins/SampleBinWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -75,41 +76,106 @@ bool DemoBinFolder::writePng (const juce::File& file, const juce::Image& image, 
     return false;
 }
 
+bool DemoBinFolder::pack (const juce::File& target, ErrorInfo& errors) const
+{
+    SampleBinWriter::Content content;
+    // The documents as the folder's files hold them: with Unix line ends.
+    content.meta = meta.removeCharacters ("\r");
+    content.setup = setup.removeCharacters ("\r");
+    content.ui = ui.removeCharacters ("\r");
+    juce::MemoryOutputStream iconPng;
+    if (! icon.isValid() || ! juce::PNGImageFormat().writeImageToStream (icon, iconPng))
+    {
+        errors.addUncoded ("Could not encode the icon");
+        return false;
+    }
+    content.icon = iconPng.getMemoryBlock();
+    for (auto& [name, image] : images)
+    {
+        juce::MemoryOutputStream png;
+        if (! image.isValid() || ! juce::PNGImageFormat().writeImageToStream (image, png))
+        {
+            errors.addUncoded ("Could not encode the image " + name);
+            return false;
+        }
+        content.images[name] = png.getMemoryBlock();
+    }
+
+    // Samples in name order, as packing a folder stores them; each source is opened once for its header
+    // and again while its frames are written, so that only one file is open at a time.
+    std::vector<const Sample*> byName;
+    for (auto& sample : samples)
+        byName.push_back (&sample);
+    std::stable_sort (byName.begin(), byName.end(), [] (auto* a, auto* b) { return a->name < b->name; });
+    for (auto* sample : byName)
+    {
+        auto reader = openSource (*sample, errors);
+        if (reader == nullptr)
+            return false;
+        const auto numFrames = sample->source != juce::File() ? sample->numFrames : reader->lengthInSamples;
+        content.samples.push_back ({ sample->name, (int) reader->sampleRate, (int) reader->numChannels, depthOf (*sample), numFrames,
+                                     [this, sample, numFrames] (juce::OutputStream& out)
+                                     {
+                                         ErrorInfo ignored;  // the file opened a moment ago; a failure here is a write failure
+                                         auto frames = openSource (*sample, ignored);
+                                         return frames != nullptr
+                                                && SampleBinWriter::writeFrames (*frames, sample->startFrame, numFrames, depthOf (*sample), out);
+                                     } });
+    }
+    return SampleBinWriter::pack (content, target, errors);
+}
+
+// A reader of the sample's audio: its source file, or its buffer as the AIFF file the folder would hold,
+// in memory, so that both forms store the same values.
+std::unique_ptr<juce::AudioFormatReader> DemoBinFolder::openSource (const Sample& sample, ErrorInfo& errors) const
+{
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (sample.source != juce::File())
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        reader = FileAccessHelpers::openAudioFile (formats, sample.source);
+        if (reader == nullptr)
+            errors.addUncoded ("Could not read " + sample.source.getFullPathName());
+        return reader;
+    }
+    juce::MemoryBlock aiff;
+    if (writeAiff (std::make_unique<juce::MemoryOutputStream> (aiff, false), sample))
+        reader.reset (juce::AiffAudioFormat().createReaderFor (new juce::MemoryInputStream (aiff, true), true));
+    if (reader == nullptr)
+        errors.addUncoded ("Could not hold sample " + sample.name);
+    return reader;
+}
+
 bool DemoBinFolder::writeAiff (const juce::File& file, const Sample& sample, ErrorInfo& errors) const
 {
     std::unique_ptr<juce::AudioFormatReader> sourceReader;
     if (sample.source != juce::File())
     {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        sourceReader = FileAccessHelpers::openAudioFile (formats, sample.source);
+        sourceReader = openSource (sample, errors);
         if (sourceReader == nullptr)
-        {
-            errors.addUncoded ("Could not read " + sample.source.getFullPathName());
             return false;
-        }
     }
-    const auto rate = sourceReader != nullptr ? sourceReader->sampleRate : (double) sample.sampleRate;
-    const auto channels = sourceReader != nullptr ? sourceReader->numChannels : (unsigned int) sample.audio.getNumChannels();
-    const int bits = sample.bits > 0 ? sample.bits : bitsPerSample;
-
-    auto stream = file.createOutputStream();
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-    if (stream != nullptr)
-        writer.reset (juce::AiffAudioFormat().createWriterFor (stream.get(), rate, channels, bits, {}, 0));
-    if (writer != nullptr)
-        stream.release();  // the writer owns it now
-
-    const bool written = writer != nullptr
-                         && (sourceReader != nullptr
-                                 ? writer->writeFromAudioReader (*sourceReader, sample.startFrame, sample.numFrames)
-                                 : writer->writeFromAudioSampleBuffer (sample.audio, 0, sample.audio.getNumSamples()));
-    if (! written)
+    if (! writeAiff (file.createOutputStream(), sample, sourceReader.get()))
     {
         errors.addUncoded ("Could not write " + file.getFullPathName());
         return false;
     }
     return true;
+}
+
+bool DemoBinFolder::writeAiff (std::unique_ptr<juce::OutputStream> stream, const Sample& sample, juce::AudioFormatReader* source) const
+{
+    const auto rate = source != nullptr ? source->sampleRate : (double) sample.sampleRate;
+    const auto channels = source != nullptr ? source->numChannels : (unsigned int) sample.audio.getNumChannels();
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    if (stream != nullptr)
+        writer.reset (juce::AiffAudioFormat().createWriterFor (stream.get(), rate, channels, depthOf (sample), {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release();  // the writer owns it now
+    return source != nullptr ? writer->writeFromAudioReader (*source, sample.startFrame, sample.numFrames)
+                             : writer->writeFromAudioSampleBuffer (sample.audio, 0, sample.audio.getNumSamples());
 }
 
 juce::String DemoBinFolder::metaDocument (const juce::String& instrumentName, const juce::String& type,

@@ -6,6 +6,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 // The content of one generated bin folder, held in memory until it is written: the three documents,
@@ -35,6 +36,10 @@ public:
     // could not be written.
     bool write (const juce::File& folder, ErrorInfo& errors) const;
 
+    // Any thread. Writes the content straight into a packed bin (the same one that writing the folder
+    // and packing it gives), without the folder; false after a message when it could not be written.
+    bool pack (const juce::File& target, ErrorInfo& errors) const;
+
     // Any thread. A metadata document naming the instrument, with the maker's name.
     static juce::String metaDocument (const juce::String& instrumentName, const juce::String& type,
                                       const juce::String& subType, bool playsPatterns,
@@ -57,6 +62,9 @@ private:
     static bool writeText (const juce::File& file, const juce::String& text, ErrorInfo& errors);
     static bool writePng (const juce::File& file, const juce::Image& image, ErrorInfo& errors);
     bool writeAiff (const juce::File& file, const Sample& sample, ErrorInfo& errors) const;
+    bool writeAiff (std::unique_ptr<juce::OutputStream> stream, const Sample& sample, juce::AudioFormatReader* source = nullptr) const;
+    std::unique_ptr<juce::AudioFormatReader> openSource (const Sample& sample, ErrorInfo& errors) const;
+    int depthOf (const Sample& sample) const { return sample.bits > 0 ? sample.bits : bitsPerSample; }
 
     juce::String meta, setup, ui;
     juce::Image icon;

@@ -5,7 +5,6 @@
 #include "ImportedBinBuilder.h"
 #include "SfzImporter.h"
 #include "bins/SampleBin.h"
-#include "bins/SampleBinWriter.h"
 #include "definitions/PatchBankConfigurator.h"
 #include "patterns/PatternDefinition.h"
 #include "ui/UIConfigurator.h"
@@ -54,18 +53,18 @@ bool writeText (const juce::File& file, const juce::XmlElement& document, ErrorI
     return false;
 }
 
-// Reads the staged bin folder the way loading the instrument does; any message means the import
-// made something the plug-in would refuse.
-bool readsCleanly (const juce::File& folder, const juce::File& patternFile, ErrorInfo& errors)
+// Reads the staged bin (folder or packed) the way loading the instrument does; any message means the
+// import made something the plug-in would refuse.
+bool readsCleanly (const juce::File& bin, bool packed, const juce::File& patternFile, ErrorInfo& errors)
 {
     ErrorInfo problems;
-    SampleBin bin;
-    bin.read (folder.getFullPathName(), true, problems);
+    SampleBin staged;
+    staged.read (bin.getFullPathName(), ! packed, problems);
     PatchBank bank;
     if (! problems.error)
-        PatchBankConfigurator::readPatchBank (bin.getSetupRoot(), bank, problems);
+        PatchBankConfigurator::readPatchBank (staged.getSetupRoot(), bank, problems);
     if (! problems.error)
-        UIConfigurator::readUIConfigurations (bin.getUIRoot(), &bin, problems);
+        UIConfigurator::readUIConfigurations (staged.getUIRoot(), &staged, problems);
     if (! problems.error && patternFile.existsAsFile())
     {
         PatternsDefinition patterns;
@@ -167,29 +166,23 @@ bool InstrumentImport::write (const ImportedInstrument& instrument, const Import
         return false;
     }
 
+    // The bin is made in a hidden staging folder, read back, and only then moved into place. The packed
+    // form is written straight from the sources, without a folder in between.
     const auto staging = options.library.getChildFile (stagingPrefix + juce::String::toHexString (juce::Random().nextInt64()));
-    const auto stagedFolder = staging.getChildFile (binFolderPrefix + instrument.name);
+    const auto stagedBin = staging.getChildFile (options.packed ? instrument.name + ".bin" : binFolderPrefix + instrument.name);
     const auto stagedPatterns = options.packed ? staging.getChildFile (instrument.name + ".ptn")
-                                               : stagedFolder.getChildFile (instrument.name + ".ptn");
-    bool done = staging.createDirectory().wasOk() && ImportedBinBuilder::build (instrument, options.bits).write (stagedFolder, errors);
+                                               : stagedBin.getChildFile (instrument.name + ".ptn");
+    const auto content = ImportedBinBuilder::build (instrument, options.bits);
+    bool done = staging.createDirectory().wasOk()
+                && (options.packed ? content.pack (stagedBin, errors) : content.write (stagedBin, errors));
     if (done && instrument.patterns != nullptr)
         done = writeText (stagedPatterns, *instrument.patterns, errors);
     if (done)
-        done = readsCleanly (stagedFolder, stagedPatterns, errors);
+        done = readsCleanly (stagedBin, options.packed, stagedPatterns, errors);
 
-    std::vector<std::pair<juce::File, juce::File>> moves;
-    if (done && options.packed)
-    {
-        const auto stagedBin = staging.getChildFile (instrument.name + ".bin");
-        done = SampleBinWriter::packFolder (stagedFolder, stagedBin, errors);
-        moves.emplace_back (stagedBin, target);
-        if (packedPatterns)
-            moves.emplace_back (stagedPatterns, targetPatterns);
-    }
-    else if (done)
-    {
-        moves.emplace_back (stagedFolder, target);
-    }
+    std::vector<std::pair<juce::File, juce::File>> moves { { stagedBin, target } };
+    if (packedPatterns)
+        moves.emplace_back (stagedPatterns, targetPatterns);
     if (done)
         done = install (moves, staging, errors);
     else if (! errors.error)

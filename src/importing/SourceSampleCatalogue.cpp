@@ -28,15 +28,44 @@ const SourceSampleCatalogue::FileInfo* SourceSampleCatalogue::inspect (const juc
     FileInfo info;
     info.numFrames = reader->lengthInSamples;
     info.bitsPerSample = (int) reader->bitsPerSample;
+    readLoop (reader->metadataValues, info);
+    return &(infos[path] = info);
+}
+
+void SourceSampleCatalogue::readLoop (const juce::StringPairArray& metadata, FileInfo& info)
+{
+    if (metadata.getValue ("MetaDataSource", {}) == "AIFF")
+    {
+        // An AIFF file's sustain loop names two markers; a marker stands before the frame at its
+        // position, so the loop's last played frame is the one before the end marker. Loop type 0
+        // means the file does not loop (its instrument chunk is there for other reasons).
+        if (metadata.getValue ("Loop0Type", "0").getIntValue() == 0)
+            return;
+        const auto start = markerPosition (metadata, metadata.getValue ("Loop0StartIdentifier", {}));
+        const auto end = markerPosition (metadata, metadata.getValue ("Loop0EndIdentifier", {}));
+        if (start < 0 || end <= start)
+            return;
+        info.hasLoop = true;
+        info.loopStart = start;
+        info.loopEnd = end - 1;
+        return;
+    }
     // Sampler loops that a WAV file carries in its "smpl" chunk; the end frame is played.
-    const auto& metadata = reader->metadataValues;
     if (metadata.getValue ("NumSampleLoops", "0").getIntValue() > 0)
     {
         info.hasLoop = true;
         info.loopStart = metadata.getValue ("Loop0Start", "0").getLargeIntValue();
         info.loopEnd = metadata.getValue ("Loop0End", "0").getLargeIntValue();
     }
-    return &(infos[path] = info);
+}
+
+juce::int64 SourceSampleCatalogue::markerPosition (const juce::StringPairArray& metadata, const juce::String& identifier)
+{
+    const int numMarkers = metadata.getValue ("NumCuePoints", "0").getIntValue();
+    for (int i = 0; identifier.isNotEmpty() && i < numMarkers; ++i)
+        if (metadata.getValue ("Cue" + juce::String (i) + "Identifier", {}) == identifier)
+            return metadata.getValue ("Cue" + juce::String (i) + "Offset", "-1").getLargeIntValue();
+    return -1;
 }
 
 juce::String SourceSampleCatalogue::use (const juce::File& file, juce::int64 startFrame, juce::int64 numFrames)

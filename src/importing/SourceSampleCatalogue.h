@@ -16,7 +16,7 @@ public:
     {
         juce::int64 numFrames = 0;
         int bitsPerSample = 16;
-        bool hasLoop = false;                    // the file carries a sustain loop
+        bool hasLoop = false;                    // the file carries a sustain loop (WAV sampler loop or AIFF markers)
         juce::int64 loopStart = 0, loopEnd = 0;  // inclusive frames, when hasLoop
     };
 
@@ -31,6 +31,10 @@ public:
     juce::String use (const juce::File& file, juce::int64 startFrame, juce::int64 numFrames);
 
 private:
+    // The sustain loop a file carries: a WAV file's sampler loop or an AIFF file's marker pair.
+    static void readLoop (const juce::StringPairArray& metadata, FileInfo& info);
+    // The frame position of an AIFF marker, or -1 when there is no such marker.
+    static juce::int64 markerPosition (const juce::StringPairArray& metadata, const juce::String& identifier);
     juce::String uniqueName (const juce::File& file);
 
     ImportedInstrument& instrument;

@@ -32,6 +32,34 @@ void writeFlacSine (const juce::File& file, double frequency)
 
 constexpr int quarterSecond = sampleRate / 4;
 
+// An AIFF sine with an instrument chunk whose sustain loop runs between two markers (loop type 1), or
+// with the chunk and markers but no loop (type 0).
+void writeAiffSine (const juce::File& file, double frequency, int loopType, int startMarker, int endMarker)
+{
+    juce::StringPairArray metadata;
+    metadata.set ("MidiUnityNote", "60");
+    metadata.set ("Loop0Type", juce::String (loopType));
+    metadata.set ("Loop0StartIdentifier", "1");
+    metadata.set ("Loop0EndIdentifier", "2");
+    metadata.set ("NumCuePoints", "2");
+    metadata.set ("NumCueLabels", "2");
+    for (int i = 0; i < 2; ++i)
+    {
+        metadata.set ("Cue" + juce::String (i) + "Identifier", juce::String (i + 1));
+        metadata.set ("Cue" + juce::String (i) + "Offset", juce::String (i == 0 ? startMarker : endMarker));
+        metadata.set ("CueLabel" + juce::String (i) + "Identifier", juce::String (i + 1));
+        metadata.set ("CueLabel" + juce::String (i) + "Text", i == 0 ? "start" : "end");
+    }
+    juce::AudioBuffer<float> audio (1, quarterSecond);
+    for (int frame = 0; frame < quarterSecond; ++frame)
+        audio.setSample (0, frame, (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * frequency * frame / sampleRate)));
+    auto stream = file.createOutputStream();
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::AiffAudioFormat().createWriterFor (stream.get(), sampleRate, 1, 16, metadata, 0));
+    ASSERT_NE (writer, nullptr);
+    stream.release();
+    writer->writeFromAudioSampleBuffer (audio, 0, quarterSecond);
+}
+
 juce::File writeInstrument (const juce::File& folder)
 {
     auto samples = folder.getChildFile ("samples");
@@ -43,6 +71,8 @@ juce::File writeInstrument (const juce::File& folder)
     writeWav (samples.getChildFile ("split.wav"), sampleRate, [] (int frame) { return frame < halfSecond ? 300.0 : 700.0; });
     writeSine (samples.getChildFile ("loop.wav"), 400.0, quarterSecond);
     writeSine (samples.getChildFile ("fileloop.wav"), 300.0, quarterSecond, 24, loopMetadata (4800, 9599));
+    writeAiffSine (samples.getChildFile ("fileloop.aif"), 600.0, 1, 4800, 9600);
+    writeAiffSine (samples.getChildFile ("noloop.aif"), 600.0, 0, 4800, 9600);
 
     folder.getChildFile ("extra.sfz").replaceWithText ("<region> key=$EXTRAKEY sample=a400.wav\n");
     folder.getChildFile ("main.sfz").replaceWithText (R"(// a comment
@@ -64,6 +94,8 @@ comment */
 <region> key=66 sample=split.wav offset=24000
 <region> key=67 sample=loop.wav loop_mode=loop_continuous loop_start=4800 loop_end=9599
 <region> key=68 sample=fileloop.wav
+<region> key=72 sample=fileloop.aif
+<region> key=73 sample=noloop.aif
 <region> key=69 sample=a400.wav trigger=release
 <group> group=1 off_by=1
 <region> key=70 sample=long700.wav
@@ -114,6 +146,7 @@ TEST_F (SfzImport, EachRegionPlaysOnItsKeysAndVelocities)
         { "offset skips to the second half", 66, 100, 480, 700.0 },
         { "loop points of the region hold the sound past its end", 67, 100, halfSecond, 400.0 },
         { "loop points of the WAV file", 68, 100, halfSecond, 300.0 },
+        { "loop markers of the AIFF file", 72, 100, halfSecond, 600.0 },
         { "#include with a #define", 52, 100, 480, 400.0 },
     };
     for (auto& c : cases)
@@ -128,6 +161,18 @@ TEST_F (SfzImport, EachRegionPlaysOnItsKeysAndVelocities)
         EXPECT_EQ (loudest, c.expected);
         EXPECT_GT (power, 1e-3);
     }
+}
+
+TEST_F (SfzImport, AnAiffFileWhoseLoopIsOffEndsWithItsSample)
+{
+    const auto audio = play (73, 100, sampleRate);
+    EXPECT_GT (rms (audio, 0, 480, 4800), 0.05);
+    EXPECT_LT (rms (audio, 0, halfSecond, 4800), 1e-4);
+    const auto& regions = imported->instrument->sounds;
+    EXPECT_TRUE (std::any_of (regions.begin(), regions.end(), [] (auto& sound)
+                              { return sound.keyFrom == 72 && sound.layers.at (0).samples.at (0).loopStart == 4800
+                                       && sound.layers.at (0).samples.at (0).loopEnd == 9599; }))
+        << "the end marker stands after the loop's last frame";
 }
 
 TEST_F (SfzImport, VolumeAndPanScaleTheSides)
