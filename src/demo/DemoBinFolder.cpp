@@ -114,8 +114,7 @@ bool DemoBinFolder::pack (const juce::File& target, ErrorInfo& errors) const
             return false;
         const auto numFrames = sample->source != juce::File() ? sample->numFrames : reader->lengthInSamples;
         content.samples.push_back ({ sample->name, (int) reader->sampleRate, (int) reader->numChannels, depthOf (*sample), numFrames,
-                                     [this, sample, numFrames] (juce::OutputStream& out)
-                                     {
+                                     [this, sample, numFrames] (juce::OutputStream& out) {
                                          ErrorInfo ignored;  // the file opened a moment ago; a failure here is a write failure
                                          auto frames = openSource (*sample, ignored);
                                          return frames != nullptr

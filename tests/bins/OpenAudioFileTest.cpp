@@ -23,7 +23,7 @@ void writeRamp (const juce::File& file, juce::AudioFormat& format)
     stream.release();
     writer->writeFromAudioSampleBuffer (audio, 0, frames);
 }
-} // namespace
+}  // namespace
 
 TEST (OpenAudioFile, ReadsByContentWhenTheExtensionNamesAnotherFormat)
 {

@@ -25,7 +25,7 @@ void writeSource (const juce::File& file, juce::AudioFormat& format, int channel
     stream.release();
     writer->writeFromAudioSampleBuffer (audio, 0, frames);
 }
-} // namespace
+}  // namespace
 
 TEST (DemoBinFolderPack, GivesTheBytesOfTheWrittenFolderPacked)
 {

@@ -169,9 +169,8 @@ TEST_F (SfzImport, AnAiffFileWhoseLoopIsOffEndsWithItsSample)
     EXPECT_GT (rms (audio, 0, 480, 4800), 0.05);
     EXPECT_LT (rms (audio, 0, halfSecond, 4800), 1e-4);
     const auto& regions = imported->instrument->sounds;
-    EXPECT_TRUE (std::any_of (regions.begin(), regions.end(), [] (auto& sound)
-                              { return sound.keyFrom == 72 && sound.layers.at (0).samples.at (0).loopStart == 4800
-                                       && sound.layers.at (0).samples.at (0).loopEnd == 9599; }))
+    EXPECT_TRUE (std::any_of (regions.begin(), regions.end(), [] (auto& sound) { return sound.keyFrom == 72 && sound.layers.at (0).samples.at (0).loopStart == 4800
+                                                                                        && sound.layers.at (0).samples.at (0).loopEnd == 9599; }))
         << "the end marker stands after the loop's last frame";
 }
 
