@@ -84,8 +84,9 @@ struct WarningCase
 {
     const char* label;
     juce::String setup;
-    const char* extraFile;  // written into the folder when not empty
+    const char* extraFile;  // written into the folder, holding extraText, when not empty
     const char* expectedWarning;
+    const char* extraText = "RIFF";
 };
 
 void PrintTo (const WarningCase& c, std::ostream* os) { *os << c.label; }
@@ -105,7 +106,7 @@ TEST_P (CheckWarnings, AreReportedAndFailOnlyUnderStrict)
     folder.getChildFile ("setup.xml").replaceWithText (GetParam().setup);
     folder.getChildFile ("ui.xml").replaceWithText (validLayout);
     if (*GetParam().extraFile != 0)
-        folder.getChildFile (GetParam().extraFile).replaceWithText ("RIFF");
+        folder.getChildFile (GetParam().extraFile).replaceWithText (GetParam().extraText);
 
     const auto lenient = runCheck ({ folder.getFullPathName() });
     EXPECT_EQ (lenient.exitCode, 0);
@@ -130,7 +131,15 @@ INSTANTIATE_TEST_SUITE_P (
                       "", "<Sound name=\"c\">: unknown attribute centreNote: did you mean centerNote?" },
         WarningCase { "unknown element", "<Instrument>" + soundsOfBoth + "<Patches><Patch name=\"p\"><Setup/><Envelope/><Sounds><Sound name=\"c\"/></Sounds></Patch></Patches></Instrument>",
                       "", "<Patch name=\"p\">: unknown element Envelope" },
-        WarningCase { "no patches", "<Instrument>" + soundsOfBoth + "</Instrument>", "", "the setup has no patch: the instrument cannot be played" }),
+        WarningCase { "no patches", "<Instrument>" + soundsOfBoth + "</Instrument>", "", "the setup has no patch: the instrument cannot be played" },
+        WarningCase { "mismatched closing tag in the setup", "<Instrument>" + soundsOfBoth + "<Patches><Patch name=\"p\"><Setup/><Sounds><Sound name=\"c\"/></Sounds></Patches></Patches></Instrument>",
+                      "", "setup.xml: </Patches> on line 1 closes <Patch>; the reader guessed where that element ends" },
+        WarningCase { "mismatched closing tag in the layout", validSetup, "ui.xml",
+                      "ui.xml: </Element> on line 2 closes <Patch>; the reader guessed where that element ends",
+                      "<UI version=\"1.0\">\n<!-- </Patch> --><Patch name=\"p\" w=\"640\"></Element>\n<Patch name=\"q\"/></UI>" },
+        WarningCase { "mismatched closing tag in the metadata", validSetup, "meta.xml",
+                      "meta.xml: </Instrumnet> on line 1 closes <Instrument>; the reader guessed where that element ends",
+                      "<Meta><Instrument note='a > b'>Strings</Instrumnet></Meta>" }),
     [] (const auto& testParam) { return std::to_string (testParam.index); });
 
 // The demo instruments use only names that the readers know and nothing they would warn about.

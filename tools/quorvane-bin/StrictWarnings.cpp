@@ -1,6 +1,10 @@
 #include "StrictWarnings.h"
 
+#include <algorithm>
+#include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -208,12 +212,82 @@ void checkSamples (const PatchBank& bank, const SampleBin& content, const juce::
                               + "; bin folders hold AIFF samples (\"quorvane-bin new\" converts WAV and FLAC)");
     }
 }
+
+// The first closing tag that does not close the element open at that point, as "</Patch> on line 3
+// closes <Element>". The XML parser skips a closing tag's name, so such markup loads, with the element
+// ending wherever the parser happened to guess. Comments, CDATA, declarations and quoted attribute
+// values are passed over; a document that does not parse is reported by its reader instead.
+juce::String findMismatchedClosingTag (const std::string& text)
+{
+    const auto skipPast = [&text] (size_t from, const char* terminator)
+    {
+        const auto found = text.find (terminator, from);
+        return found == std::string::npos ? text.size() : found + std::strlen (terminator);
+    };
+    const auto nameAt = [&text] (size_t from)
+    {
+        auto end = from;
+        while (end < text.size() && std::strchr (" \t\r\n/>", text[end]) == nullptr)
+            ++end;
+        return text.substr (from, end - from);
+    };
+
+    std::vector<std::string> open;
+    for (auto pos = text.find ('<'); pos != std::string::npos; pos = text.find ('<', pos))
+    {
+        if (text.compare (pos, 4, "<!--") == 0)
+            pos = skipPast (pos, "-->");
+        else if (text.compare (pos, 9, "<![CDATA[") == 0)
+            pos = skipPast (pos, "]]>");
+        else if (text.compare (pos, 2, "<?") == 0)
+            pos = skipPast (pos, "?>");
+        else if (text.compare (pos, 2, "<!") == 0)
+            pos = skipPast (pos, ">");
+        else if (text.compare (pos, 2, "</") == 0)
+        {
+            const auto name = nameAt (pos + 2);
+            if (open.empty() || open.back() != name)
+            {
+                const auto line = 1 + std::count (text.begin(), text.begin() + (std::ptrdiff_t) pos, '\n');
+                return "</" + juce::String (name) + "> on line " + juce::String (line) + " closes "
+                       + (open.empty() ? juce::String ("no element") : "<" + juce::String (open.back()) + ">");
+            }
+            open.pop_back();
+            pos = skipPast (pos, ">");
+        }
+        else
+        {
+            const auto name = nameAt (pos + 1);
+            auto end = pos + 1;
+            for (char quote = 0; end < text.size() && (quote != 0 || text[end] != '>'); ++end)
+                if (quote == 0 && (text[end] == '"' || text[end] == '\''))
+                    quote = text[end];
+                else if (text[end] == quote)
+                    quote = 0;
+            if (end < text.size() && text[end - 1] != '/')
+                open.push_back (name);
+            pos = end;
+        }
+    }
+    return {};
+}
+
+void checkClosingTags (const SampleBin& content, juce::StringArray& warnings)
+{
+    const std::pair<const char*, const juce::String*> documents[] = { { "meta.xml", &content.getMetaText() },
+                                                                      { "setup.xml", &content.getSetupText() },
+                                                                      { "ui.xml", &content.getUIText() } };
+    for (auto& [documentName, text] : documents)
+        if (const auto mismatch = findMismatchedClosingTag (text->toStdString()); mismatch.isNotEmpty())
+            warnings.add (juce::String (documentName) + ": " + mismatch + "; the reader guessed where that element ends");
+}
 }  // namespace
 
 juce::StringArray StrictWarnings::find (const juce::XmlElement* setup, const PatchBank& bank, const SampleBin& content,
                                         const juce::File& binFile, bool isFolder)
 {
     juce::StringArray warnings;
+    checkClosingTags (content, warnings);
     if (setup != nullptr)
     {
         checkElement (*setup, nullptr, warnings);
