@@ -219,13 +219,11 @@ void checkSamples (const PatchBank& bank, const SampleBin& content, const juce::
 // values are passed over; a document that does not parse is reported by its reader instead.
 juce::String findMismatchedClosingTag (const std::string& text)
 {
-    const auto skipPast = [&text] (size_t from, const char* terminator)
-    {
+    const auto skipPast = [&text] (size_t from, const char* terminator) {
         const auto found = text.find (terminator, from);
         return found == std::string::npos ? text.size() : found + std::strlen (terminator);
     };
-    const auto nameAt = [&text] (size_t from)
-    {
+    const auto nameAt = [&text] (size_t from) {
         auto end = from;
         while (end < text.size() && std::strchr (" \t\r\n/>", text[end]) == nullptr)
             ++end;
