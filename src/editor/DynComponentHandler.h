@@ -34,6 +34,18 @@ public:
         return nullptr;
     }
 
+    // Deletes the first registered child with exactly this id; false when there is none.
+    bool removeDynComponent (const juce::String& id)
+    {
+        for (size_t i = 0; i < children.size(); ++i)
+            if (children[i]->getComponentID() == id)
+            {
+                children.erase (children.begin() + (std::ptrdiff_t) i);
+                return true;
+            }
+        return false;
+    }
+
     // Deletes every child whose id starts with the prefix (all of them for an empty prefix).
     void removeDynComponents (const juce::String& prefix)
     {

@@ -67,7 +67,7 @@ PatternControlComponent::~PatternControlComponent()
             broadcaster->removeChangeListener (this);
     if (auto* patterns = tree(); patterns != nullptr && patterns->needsSaving())
         save();
-    removeComponents ("DYN_");
+    removeDynComponents ("DYN_");
     setLookAndFeel (nullptr);
 }
 
@@ -316,7 +316,7 @@ void PatternControlComponent::showSelection (Level level)
 void PatternControlComponent::updateAfterGenStyPrtVarSelection()
 {
     // The step grid and MIDI editors take this slot; until they exist the panel stays empty.
-    removeComponent ("DYN_EditorPanel");
+    removeDynComponent ("DYN_EditorPanel");
     refreshLists();
     updateControls();
     repaint();
@@ -971,7 +971,7 @@ void PatternControlComponent::beginRename (Level level, int row)
     auto* list = columns[(size_t) level].list;
     if (name == nullptr || list == nullptr)
         return;
-    removeComponent (nameEditorIds[level]);
+    removeDynComponent (nameEditorIds[level]);
     auto* editor = keep (UIControlsFactory::createTextEditor (*this, this, 0, 0, 10, 10, nameEditorIds[level]), nameEditorIds[level]);
     editor->setBounds (list->getRowPosition (row, true).translated (list->getX(), list->getY()).withHeight (20));
     editor->setText (*name, false);
@@ -1012,7 +1012,7 @@ void PatternControlComponent::endRename (juce::TextEditor& editor)
 {
     const auto id = editor.getComponentID();
     renameLevel = -1;
-    removeComponent (id);
+    removeDynComponent (id);
     refreshLists();
     updateControls();
 }

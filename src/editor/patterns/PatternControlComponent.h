@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/QuorvaneLookAndFeel.h"
-#include "editor/patterns/DynComponentHandler.h"
+#include "editor/DynComponentHandler.h"
 #include "editor/patterns/PatternGenreListboxModel.h"
 #include "editor/patterns/PatternPartListboxModel.h"
 #include "editor/patterns/PatternStyleListboxModel.h"
@@ -122,7 +122,7 @@ private:
     template <typename T>
     T* keep (T* component, const juce::String& id)
     {
-        addComponent (*this, component, id);
+        registerDynComponent (*this, std::unique_ptr<T> (component), id)->setVisible (true);
         return component;
     }
 
