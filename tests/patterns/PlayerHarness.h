@@ -85,8 +85,8 @@ struct PlayerHarness
 
     void humanise (float amount, float deviation)
     {
-        humanAmount = amount;
-        humanDeviation = deviation;
+        writeParameter (humanAmount, amount);
+        writeParameter (humanDeviation, deviation);
     }
 
     std::vector<juce::int64> noteOnSamples (int note) const
