@@ -24,22 +24,6 @@ constexpr int expectedEventsPerBlock = 2048;
 constexpr int housekeepingIntervalMs = 10;
 constexpr int expectedMidiBytesPerBlock = 2048 * 4;
 
-// The state block as juce::AudioProcessor::copyXmlToBinary writes it (a magic number, the text's
-// length, the text), read like getXmlFromBinary reads it but parsed through the documents' guarded
-// parse: the host's bytes may be anything, and JUCE's XML parser reads past the end of some damaged
-// texts.
-std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
-{
-    constexpr juce::uint32 magicXmlNumber = 0x21324356;
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
-        return {};
-    const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    if (textLength <= 0)
-        return {};
-    return XmlReading::parseDocument (
-        juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, textLength)));
-}
-
 // 1 + the position of the variation that a sound-group reference loads in its group; 0 when the group
 // or the variation is not in the bank.
 int loadedVariationNumber (const PatchBank& bank, const SoundGroupRef& ref)
@@ -365,6 +349,23 @@ void SimpleSamplerComponentAudioProcessor::saveModifiedPatterns()
     if (auto* player = dataContainer->patternPlayData.get())
         keepPlayerOut.emplace (*player);
     patterns->save();
+}
+
+// The state block as juce::AudioProcessor::copyXmlToBinary writes it (a magic number, the text's
+// length, the text), read like getXmlFromBinary reads it but parsed through the documents' guarded
+// parse: the host's bytes may be anything, and JUCE's XML parser reads past the end of some damaged
+// texts.
+std::unique_ptr<juce::XmlElement> SimpleSamplerComponentAudioProcessor::parseStateBlock (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magicXmlNumber = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
+        return {};
+    // A block holding less text than its header declares was cut short: JUCE's lenient parser would read
+    // a state cut between two attributes as a whole one, restoring only part of the user's values.
+    const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (textLength <= 0 || textLength > sizeInBytes - 8)
+        return {};
+    return XmlReading::parseDocument (juce::String::fromUTF8 (static_cast<const char*> (data) + 8, textLength));
 }
 
 void SimpleSamplerComponentAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

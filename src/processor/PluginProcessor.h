@@ -73,6 +73,9 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // Any thread. The state document of a block written by getStateInformation, or null when the block is
+    // not one or was cut short.
+    static std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes);
 
     // Message thread. From now on every message the processor collects also goes to writer; the
     // messages collected so far (library setup) go at once.

@@ -131,7 +131,7 @@ bool restoreState (SimpleSamplerComponentAudioProcessor& processor, const Render
         std::cerr << "cannot read state file " << path << std::endl;
         return false;
     }
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    const auto xml = SimpleSamplerComponentAudioProcessor::parseStateBlock (state.getData(), (int) state.getSize());
     const auto messagesBefore = data.startupErrors.messages.size();
     processor.setStateInformation (state.getData(), (int) state.getSize());
     printMessages (data.startupErrors.messages);
