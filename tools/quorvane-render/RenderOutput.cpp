@@ -1,5 +1,7 @@
 #include "RenderOutput.h"
 
+#include "WavFileWriter.h"
+
 #include <cstdio>
 
 // The writer owns the stream it writes to and flushes it only when it is destroyed, without saying
@@ -53,17 +55,17 @@ std::unique_ptr<RenderOutput> RenderOutput::open (const RenderOptions& options, 
     }
 
     auto checked = std::make_unique<CheckedStream> (std::move (stream), output->streamFailed);
-    std::unique_ptr<juce::AudioFormat> format;
-    if (options.fileType == RenderOptions::FileType::flac)
-        format = std::make_unique<juce::FlacAudioFormat>();
-    else
-        format = std::make_unique<juce::WavAudioFormat>();
-    output->writer.reset (format->createWriterFor (checked.get(), options.sampleRate, (unsigned int) numChannels,
-                                                   options.bitsPerSample, {}, 0));
+    if (options.fileType == RenderOptions::FileType::wav)
+    {
+        output->writer = std::make_unique<WavFileWriter> (checked.release(), options.sampleRate, numChannels, options.bitsPerSample);
+        return output;
+    }
+    juce::FlacAudioFormat flac;
+    output->writer.reset (flac.createWriterFor (checked.get(), options.sampleRate, (unsigned int) numChannels, options.bitsPerSample, {}, 0));
     if (output->writer == nullptr)
     {
-        error = "cannot write " + juce::String (options.bitsPerSample) + "-bit " + format->getFormatName() + " with "
-                + juce::String (numChannels) + " channels at " + juce::String (options.sampleRate) + " Hz";
+        error = "cannot write " + juce::String (options.bitsPerSample) + "-bit FLAC with " + juce::String (numChannels)
+                + " channels at " + juce::String (options.sampleRate) + " Hz";
         return nullptr;
     }
     checked.release();  // the writer owns it now
