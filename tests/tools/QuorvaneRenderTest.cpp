@@ -193,6 +193,26 @@ TEST_F (QuorvaneRender, SettingOutsideTheRangeIsReportedAndClamped)
     EXPECT_FALSE (renderSong ("fine.wav", { "--set", "gain=2" }).output.contains ("outside"));
 }
 
+// What scanning the library collected is printed once, whatever the run goes on to do.
+TEST_F (QuorvaneRender, LibraryMessagesArePrintedOnceOnEveryPath)
+{
+    ASSERT_EQ (renderSong ("saved.wav", { "--state-out", "state.bin" }).exitCode, 0);
+    ASSERT_TRUE (bins.getChildFile ("BIN_Broken").createDirectory());
+    const juce::StringArray runs[] = {
+        { "--bins", "bins", "--list" },
+        { "--bins", "bins", "--instrument", DemoInstruments::keysName, "--midi", "song.mid", "--out", "a.wav" },
+        { "--bins", "bins", "--state-in", "state.bin", "--midi", "song.mid", "--out", "b.wav" },
+    };
+    for (auto& arguments : runs)
+    {
+        const auto run = runRender (folder.get(), arguments);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (juce::StringArray::fromLines (run.output).indexOf ("Can't load meta.xml(a): " + bins.getFullPathName() + "/BIN_Broken/meta.xml"), 0)
+            << arguments.joinIntoString (" ") << ":\n" << run.output;
+        EXPECT_EQ (run.output.indexOf ("Can't load"), run.output.lastIndexOf ("Can't load")) << run.output;
+    }
+}
+
 // ---- Failures: each a message, exit status 1, and nothing under the asked names ------------------
 
 struct FailureCase

@@ -40,10 +40,11 @@ private:
     const RenderOptions& options;
 };
 
-void printMessages (const juce::StringArray& messages)
+// Prints messages to standard error, those from index first on.
+void printMessages (const juce::StringArray& messages, int first = 0)
 {
-    for (auto& message : messages)
-        std::cerr << message << std::endl;
+    for (int i = first; i < messages.size(); ++i)
+        std::cerr << messages[i] << std::endl;
 }
 
 // Standard input, up to the size a MIDI file may have.
@@ -134,7 +135,7 @@ bool restoreState (SimpleSamplerComponentAudioProcessor& processor, const Render
     const auto xml = SimpleSamplerComponentAudioProcessor::parseStateBlock (state.getData(), (int) state.getSize());
     const auto messagesBefore = data.startupErrors.messages.size();
     processor.setStateInformation (state.getData(), (int) state.getSize());
-    printMessages (data.startupErrors.messages);
+    printMessages (data.startupErrors.messages, messagesBefore);
     if (data.currentPatch != nullptr)
         return true;
     if (data.startupErrors.messages.size() > messagesBefore)
@@ -157,7 +158,6 @@ bool loadInstrument (SimpleSamplerComponentAudioProcessor& processor, const Rend
         return restoreState (processor, options);
 
     auto& data = processor.getDataContainer();
-    printMessages (data.startupErrors.messages);
     ErrorInfo errors;
     if (! processor.loadInstrument (options.instrument, errors))
     {
@@ -247,8 +247,7 @@ int render (SimpleSamplerComponentAudioProcessor& processor, const RenderOptions
     processor.reportStreamingProblems();
     if (startupErrors.size() > messagesBefore)
     {
-        for (int i = messagesBefore; i < startupErrors.size(); ++i)
-            std::cerr << startupErrors[i] << std::endl;
+        printMessages (startupErrors, messagesBefore);
         std::cerr << "streamed audio went missing during the render; nothing was kept" << std::endl;
         return exitFailed;
     }
@@ -287,6 +286,8 @@ int run (const RenderOptions& options)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     SimpleSamplerComponentAudioProcessor processor ({ {}, {}, options.binsFolder });
+    // What setting up the library folder and scanning it collected; later stages print only their own.
+    printMessages (processor.getDataContainer().startupErrors.messages);
     if (options.list)
         return LibraryListing::print (processor, options.instrument, options.json);
 
