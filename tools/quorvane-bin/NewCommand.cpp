@@ -2,26 +2,30 @@
 
 #include "Command.h"
 
+#include "bins/FileAccessHelpers.h"
 #include "demo/DemoArtwork.h"
 #include "demo/DemoBinFolder.h"
+#include "demo/DemoInstruments.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
 {
 constexpr int firstKey = 36;
-constexpr juce::int64 maxSampleValues = 1 << 28;  // frames times channels: 1 GB of floats in memory
-constexpr auto binFolderPrefix = "BIN_";
+// Frames times channels: the AIFF file of a sample stays far below the 4 GB its sizes can describe.
+constexpr juce::int64 maxSampleValues = 1 << 28;
 
+// One sample of the new instrument: a file of the samples folder, read only while the bin folder is
+// written.
 struct NewSample
 {
     juce::String name;
-    juce::AudioBuffer<float> audio;
-    int sampleRate = 0;
-    int bits = 16;
+    juce::File file;
+    juce::int64 numFrames = 0;
+    int bits = 16;  // of the AIFF file: 24 when the source has more than 16 bits
 };
 
-// Every AIFF, WAV and FLAC file directly in the folder, by name, decoded.
+// Every AIFF, WAV and FLAC file directly in the folder, by name, its header checked.
 bool readSamples (const juce::File& folder, std::vector<NewSample>& samples, ErrorInfo& errors)
 {
     juce::AudioFormatManager formats;
@@ -32,7 +36,7 @@ bool readSamples (const juce::File& folder, std::vector<NewSample>& samples, Err
     for (auto& file : files)
     {
         const auto name = file.getFileNameWithoutExtension();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        const auto reader = FileAccessHelpers::openAudioFile (formats, file);
         if (reader == nullptr)
             errors.addUncoded ("Cannot read the sample " + file.getFullPathName());
         else if (names.contains (name))
@@ -42,10 +46,7 @@ bool readSamples (const juce::File& folder, std::vector<NewSample>& samples, Err
             errors.addUncoded ("The sample " + file.getFullPathName() + " is empty, too long, has more than two channels or an unusable rate.");
         else
         {
-            NewSample sample { name, juce::AudioBuffer<float> ((int) reader->numChannels, (int) reader->lengthInSamples),
-                               (int) reader->sampleRate, (int) reader->bitsPerSample };
-            reader->read (&sample.audio, 0, sample.audio.getNumSamples(), 0, true, true);
-            samples.push_back (std::move (sample));
+            samples.push_back ({ name, file, reader->lengthInSamples, reader->bitsPerSample > 16 ? 24 : 16 });
             names.add (name);
         }
     }
@@ -55,17 +56,6 @@ bool readSamples (const juce::File& folder, std::vector<NewSample>& samples, Err
         errors.addUncoded ("A new instrument takes at most " + juce::String (128 - firstKey) + " samples, one a key from "
                            + juce::String (firstKey) + "; the folder holds " + juce::String ((int) samples.size()) + ".");
     return ! errors.error;
-}
-
-juce::String metaDocument (const juce::String& name)
-{
-    juce::XmlElement meta ("Meta");
-    meta.createNewChildElement ("Manufacturer")->addTextElement ("Unknown");
-    meta.createNewChildElement ("Instrument")->addTextElement (name);
-    meta.createNewChildElement ("Version")->addTextElement ("1.0");
-    meta.createNewChildElement ("Type")->addTextElement ("Instrument");
-    meta.createNewChildElement ("SubType")->addTextElement ("Sampled");
-    return meta.toString();
 }
 
 // One sound a sample, each on its own key from firstKey upward, in one patch.
@@ -150,7 +140,7 @@ const Command newCommand {
     "Every AIFF, WAV and FLAC file directly in the samples folder becomes a sound of its own, named after\n"
     "the file, on one key from 36 upward in name order, in one patch \"Default\". The bin folder gets\n"
     "meta.xml (the instrument named after the folder, without \"BIN_\"), setup.xml, a layout of one page\n"
-    "(gain, pan, release, velocity, a keyboard), an icon and the samples as AIFF (24-bit when a source\n"
+    "(gain, pan, release, velocity, a keyboard), an icon and the samples as AIFF (24-bit when the source\n"
     "has more than 16 bits, 16-bit otherwise). The bin folder must not exist yet; on any problem nothing\n"
     "is left behind and the exit status is 1.",
     runNew
@@ -169,8 +159,8 @@ int runNew (const juce::StringArray& arguments)
 
     const auto samplesFolder = fileFromArgument (samplesName);
     const auto target = fileFromArgument (targetName);
-    const auto name = target.getFileName().fromFirstOccurrenceOf (binFolderPrefix, false, false);
-    if (! target.getFileName().startsWith (binFolderPrefix) || name.isEmpty())
+    const auto name = target.getFileName().fromFirstOccurrenceOf (DemoInstruments::binFolderPrefix, false, false);
+    if (! target.getFileName().startsWith (DemoInstruments::binFolderPrefix) || name.isEmpty())
         return usageError (newCommand, "the bin folder's name starts with \"BIN_\" and then names the instrument");
 
     ErrorInfo errors;
@@ -182,12 +172,11 @@ int runNew (const juce::StringArray& arguments)
     else if (readSamples (samplesFolder, samples, errors))
     {
         DemoBinFolder folder;
-        folder.setDocuments (metaDocument (name), setupDocument (samples), uiDocument (name));
+        folder.setDocuments (DemoBinFolder::metaDocument (name, "Instrument", "Sampled", false, "Unknown"), setupDocument (samples),
+                             uiDocument (name));
         folder.setIcon (DemoArtwork::icon (juce::Colours::steelblue));
-        const bool deep = std::any_of (samples.begin(), samples.end(), [] (auto& s) { return s.bits > 16; });
-        folder.setBitsPerSample (deep ? 24 : 16);
         for (auto& sample : samples)
-            folder.addSample (sample.name, std::move (sample.audio), sample.sampleRate);
+            folder.addSampleFromFile (sample.name, sample.file, 0, sample.numFrames, sample.bits);
 
         // Written into a sibling folder and renamed when complete, so a failure leaves nothing behind.
         auto partial = target.getSiblingFile (target.getFileName() + ".partial").getNonexistentSibling();
