@@ -110,7 +110,8 @@ TEST_P (WavFileWriterFormats, WritesTheHeaderReadersExpect)
     EXPECT_EQ (wav.bits, c.bits);
     EXPECT_EQ (wav.channelMask, c.channelMask);
     EXPECT_EQ (wav.pcmSubFormat, c.channelMask >= 0);
-    EXPECT_EQ (wav.extensionSize, c.formatTag == 1 ? -1 : c.formatTag == 3 ? 0 : 22);
+    EXPECT_EQ (wav.extensionSize, c.formatTag == 1 ? -1 : c.formatTag == 3 ? 0
+                                                                           : 22);
     EXPECT_EQ (wav.factFrames, wav.chunks.contains ("fact") ? c.frames : -1);
     EXPECT_EQ (wav.dataSize, (juce::int64) c.frames * c.channels * c.bits / 8);
 

@@ -23,14 +23,16 @@ enum class Layout
 // header's float subformat then look for a second extension and warn that it is missing.
 Layout layoutOf (int numChannels, int bits)
 {
-    return bits == 32 ? Layout::floats : (numChannels > 2 || bits > 16) ? Layout::extensible : Layout::pcm;
+    return bits == 32 ? Layout::floats : (numChannels > 2 || bits > 16) ? Layout::extensible
+                                                                        : Layout::pcm;
 }
 
 // Mono is the front centre speaker, stereo front left and right. The sixteen channels of the eight
 // stereo buses are no speaker layout: a mask of 0 says that no channel is given a speaker.
 juce::uint32 channelMask (int numChannels)
 {
-    return numChannels == 1 ? 0x4 : numChannels == 2 ? 0x3 : 0;
+    return numChannels == 1 ? 0x4 : numChannels == 2 ? 0x3
+                                                     : 0;
 }
 
 void writeChunkHeader (juce::OutputStream& out, const char* id, juce::uint32 size)
@@ -62,7 +64,8 @@ juce::MemoryBlock WavFileWriter::header (double sampleRate, int numChannels, int
     const auto layout = layoutOf (numChannels, bits);
     const auto bytesPerFrame = (juce::uint32) (numChannels * bits / 8);
     const juce::uint64 dataSize = numFrames * bytesPerFrame;
-    const juce::uint32 fmtSize = layout == Layout::extensible ? 40 : layout == Layout::floats ? 18 : 16;
+    const juce::uint32 fmtSize = layout == Layout::extensible ? 40 : layout == Layout::floats ? 18
+                                                                                              : 16;
     const bool hasFact = layout != Layout::pcm;
     const juce::uint64 headerSize = 12 + (8 + ds64Size) + (8 + fmtSize) + (hasFact ? 12 : 0) + 8;
     const juce::uint64 riffSize = headerSize - 8 + dataSize + (dataSize & 1);
@@ -85,7 +88,8 @@ juce::MemoryBlock WavFileWriter::header (double sampleRate, int numChannels, int
         out.writeRepeatedByte (0, ds64Size);
 
     writeChunkHeader (out, "fmt ", fmtSize);
-    out.writeShort (layout == Layout::extensible ? formatExtensible : layout == Layout::floats ? formatFloat : formatPcm);
+    out.writeShort (layout == Layout::extensible ? formatExtensible : layout == Layout::floats ? formatFloat
+                                                                                               : formatPcm);
     out.writeShort ((short) numChannels);
     out.writeInt ((int) sampleRate);
     out.writeInt ((int) (bytesPerFrame * (juce::uint32) sampleRate));
@@ -95,7 +99,7 @@ juce::MemoryBlock WavFileWriter::header (double sampleRate, int numChannels, int
         out.writeShort (0);  // no extension
     if (layout == Layout::extensible)
     {
-        out.writeShort (22);  // the size of the extension
+        out.writeShort (22);            // the size of the extension
         out.writeShort ((short) bits);  // valid bits of a sample
         out.writeInt ((int) channelMask (numChannels));
         out.write (subFormatPcm, sizeof (subFormatPcm));
