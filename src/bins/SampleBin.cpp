@@ -3,6 +3,7 @@
 #include "BinStreamReader.h"
 #include "FileAccessHelpers.h"
 #include "FolderSampleFile.h"
+#include "MetaDocumentNames.h"
 
 #include <limits>
 
@@ -222,7 +223,7 @@ bool SampleBin::read_V4_0_0 (ErrorInfo& errors)
             if (! readText (*stream, metaText))
                 return corrupted();
             metaXml = FileAccessHelpers::parseXml (metaText);
-            if (! hasRoot (metaXml.get(), "Meta"))
+            if (! hasRoot (metaXml.get(), MetaDocumentNames::Tag::Meta))
             {
                 errors.addUncoded ("meta.xml has no Meta tag.");
                 return false;
@@ -378,7 +379,7 @@ void SampleBin::readFolder (const juce::String& path, ErrorInfo& errors)
         juce::String& text;
         std::unique_ptr<juce::XmlElement>& root;
     };
-    Document documents[] = { { "meta.xml", "Meta", metaText, metaXml },
+    Document documents[] = { { "meta.xml", MetaDocumentNames::Tag::Meta, metaText, metaXml },
                              { "setup.xml", "Instrument", setupText, setupXml },
                              { "ui.xml", "UI", uiText, uiXml } };
 
@@ -459,24 +460,25 @@ void SampleBin::readFolderSamples (const juce::String& path, ErrorInfo& errors)
 //==============================================================================
 bool SampleBin::decode_meta_V4_0_0 (Instrument& instrument) const
 {
-    if (! hasRoot (metaXml.get(), "Meta"))
+    using namespace MetaDocumentNames;
+    if (! hasRoot (metaXml.get(), Tag::Meta))
         return false;
 
     for (auto* child : metaXml->getChildIterator())
     {
         auto& tag = child->getTagName();
-        if (tag.equalsIgnoreCase ("Manufacturer"))
+        if (tag.equalsIgnoreCase (Tag::Manufacturer))
             instrument.manufacturer = child->getAllSubText();
-        else if (tag.equalsIgnoreCase ("Instrument"))
+        else if (tag.equalsIgnoreCase (Tag::Instrument))
             instrument.name = child->getAllSubText();
-        else if (tag.equalsIgnoreCase ("Version"))
+        else if (tag.equalsIgnoreCase (Tag::Version))
             instrument.version = child->getAllSubText();
-        else if (tag.equalsIgnoreCase ("Type"))
+        else if (tag.equalsIgnoreCase (Tag::Type))
             instrument.type = child->getAllSubText();
-        else if (tag.equalsIgnoreCase ("SubType"))
+        else if (tag.equalsIgnoreCase (Tag::SubType))
             instrument.subType = child->getAllSubText();
-        else if (tag.equalsIgnoreCase ("Properties"))
-            instrument.playsPatterns = child->getBoolAttribute ("playsPatterns", false);
+        else if (tag.equalsIgnoreCase (Tag::Properties))
+            instrument.playsPatterns = child->getBoolAttribute (Attribute::playsPatterns, false);
     }
     return true;
 }

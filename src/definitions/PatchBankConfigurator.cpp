@@ -1,9 +1,11 @@
 #include "definitions/PatchBankConfigurator.h"
 
+#include "definitions/SetupDocumentNames.h"
 #include "definitions/XmlReading.h"
 
 #include <algorithm>
 
+using namespace SetupDocumentNames;
 using namespace XmlReading;
 
 namespace
@@ -29,7 +31,7 @@ int codeOf (const juce::String& word, std::initializer_list<const char*> words)
 float gainDbAttribute (const juce::XmlElement& element)
 {
     return juce::jlimit (PatchBankConfigurator::minGainDb, PatchBankConfigurator::maxGainDb,
-                         floatAttribute (element, "gainDb", 0.0f));
+                         floatAttribute (element, Attribute::gainDb, 0.0f));
 }
 
 int32_t boundedCenterNote (int32_t key)
@@ -61,19 +63,19 @@ struct AutoDistribution
     static AutoDistribution read (const juce::XmlElement& element, const juce::String& soundName)
     {
         AutoDistribution a;
-        a.enabled = boolAttribute (element, "autoDistribution", false);
-        a.customVelocities = textAttribute (element, "customVelocities");
-        a.offset = static_cast<float> (intAttribute (element, "autoVeloOffset", 0) / midiVelocityRange);
-        a.velocityLayersGiven = element.hasAttribute ("autoVelLayers");
-        a.velocityLayers = intAttribute (element, "autoVelLayers", 1);
-        a.roundRobinSamples = intAttribute (element, "autoRRLayers", 1);
-        a.startIndex = intAttribute (element, "autoStartNdx", 1);
-        a.increment = intAttribute (element, "autoIncrement", 1);
-        a.separator = textAttribute (element, "autoSeparator", "-");
-        a.baseSample = textAttribute (element, "autoBaseSample");
+        a.enabled = boolAttribute (element, Attribute::autoDistribution, false);
+        a.customVelocities = textAttribute (element, Attribute::customVelocities);
+        a.offset = static_cast<float> (intAttribute (element, Attribute::autoVeloOffset, 0) / midiVelocityRange);
+        a.velocityLayersGiven = element.hasAttribute (Attribute::autoVelLayers);
+        a.velocityLayers = intAttribute (element, Attribute::autoVelLayers, 1);
+        a.roundRobinSamples = intAttribute (element, Attribute::autoRRLayers, 1);
+        a.startIndex = intAttribute (element, Attribute::autoStartNdx, 1);
+        a.increment = intAttribute (element, Attribute::autoIncrement, 1);
+        a.separator = textAttribute (element, Attribute::autoSeparator, "-");
+        a.baseSample = textAttribute (element, Attribute::autoBaseSample);
         if (a.baseSample.isEmpty())
             a.baseSample = soundName;
-        a.roundRobinType = textAttribute (element, "autoRoundRobinType", "OFF");
+        a.roundRobinType = textAttribute (element, Attribute::autoRoundRobinType, "OFF");
         return a;
     }
 
@@ -153,9 +155,9 @@ VelocityLayerDefinition readSoundElement (const juce::XmlElement& element, int c
                                           ErrorInfo& errors)
 {
     VelocityLayerDefinition layer;
-    layer.velocityFrom = floatAttribute (element, "velocityRangeFrom", 0.0f);
-    layer.velocityTo = floatAttribute (element, "velocityRangeTo", 0.0f);
-    layer.xFadeVelocityTo = floatAttribute (element, "xFadeVelocityTo", 0.0f);
+    layer.velocityFrom = floatAttribute (element, Attribute::velocityRangeFrom, 0.0f);
+    layer.velocityTo = floatAttribute (element, Attribute::velocityRangeTo, 0.0f);
+    layer.xFadeVelocityTo = floatAttribute (element, Attribute::xFadeVelocityTo, 0.0f);
 
     if (split.on)
     {
@@ -168,25 +170,25 @@ VelocityLayerDefinition readSoundElement (const juce::XmlElement& element, int c
 
     layer.gainDb = gainDbAttribute (element);
 
-    const auto roundRobinType = textAttribute (element, "roundRobinType", "OFF");
+    const auto roundRobinType = textAttribute (element, Attribute::roundRobinType, "OFF");
     const auto code = codeOf (roundRobinType, { "OFF", "CYCLE", "RANDOM" });
     if (code < 0)
         errors.add (1632658420, "<SoundElement> XML invalid RoundRobin Type:" + roundRobinType);
     layer.roundRobinType = std::max (0, code);
 
-    const auto firstSample = textAttribute (element, "sample");
+    const auto firstSample = textAttribute (element, Attribute::sample);
     if (firstSample.isNotEmpty())
         layer.addLoopDefinition (byteString (firstSample), SampleLoopDefinition::noLoop, 0, 0);
 
     for (auto* sample : element.getChildIterator())
     {
-        if (! hasTag (*sample, "Sample"))
+        if (! hasTag (*sample, Tag::Sample))
             continue;
-        const auto name = textAttribute (*sample, "name");
+        const auto name = textAttribute (*sample, Attribute::name);
         if (name.isEmpty())
             continue;
-        layer.addLoopDefinition (byteString (name), intAttribute (*sample, "loopMode", 0),
-                                 intAttribute (*sample, "loopStart", 0), intAttribute (*sample, "loopEnd", 0));
+        layer.addLoopDefinition (byteString (name), intAttribute (*sample, Attribute::loopMode, 0),
+                                 intAttribute (*sample, Attribute::loopStart, 0), intAttribute (*sample, Attribute::loopEnd, 0));
     }
     return layer;
 }
@@ -196,25 +198,25 @@ VelocityLayerDefinition readSoundElement (const juce::XmlElement& element, int c
 void applySoundUse (SoundDefinition& use, const juce::XmlElement& element, bool oneShotByDefault)
 {
     use.gainDb = gainDbAttribute (element);
-    use.tuneSt = intAttribute (element, "tuneSt", 0);
-    use.tuneCt = floatAttribute (element, "tuneCt", 0.0f);
-    use.pan = floatAttribute (element, "pan", 0.0f);
-    use.layer = intAttribute (element, "layer", 0);
-    use.soundSet = intAttribute (element, "soundSet", 0);
-    use.oneShot = boolAttribute (element, "oneShot", oneShotByDefault);
+    use.tuneSt = intAttribute (element, Attribute::tuneSt, 0);
+    use.tuneCt = floatAttribute (element, Attribute::tuneCt, 0.0f);
+    use.pan = floatAttribute (element, Attribute::pan, 0.0f);
+    use.layer = intAttribute (element, Attribute::layer, 0);
+    use.soundSet = intAttribute (element, Attribute::soundSet, 0);
+    use.oneShot = boolAttribute (element, Attribute::oneShot, oneShotByDefault);
 }
 
 void readVariations (const juce::XmlElement& variations, SoundGroup& group, ErrorInfo& errors)
 {
     for (auto* child : variations.getChildIterator())
     {
-        if (! hasTag (*child, "Variation"))
+        if (! hasTag (*child, Tag::Variation))
         {
             errors.add (1632658391, "<Variations> XML expected <Variation>, got: " + child->getTagName());
             continue;
         }
         SoundGroupVariation variation;
-        variation.name = textAttribute (*child, "name");
+        variation.name = textAttribute (*child, Attribute::name);
         if (variation.name.isEmpty())
             errors.add (1632658431, "Variation has no name");
         group.addVariation (variation);
@@ -223,16 +225,16 @@ void readVariations (const juce::XmlElement& variations, SoundGroup& group, Erro
 
 void readStroke (const juce::XmlElement& stroke, SoundGroup& group, const PatchBank& bank, ErrorInfo& errors)
 {
-    const auto centerNote = intAttribute (stroke, "centerNote", -1);
-    const auto rangeFrom = intAttribute (stroke, "noteRangeFrom", centerNote);
-    const auto rangeTo = intAttribute (stroke, "noteRangeTo", centerNote);
+    const auto centerNote = intAttribute (stroke, Attribute::centerNote, -1);
+    const auto rangeFrom = intAttribute (stroke, Attribute::noteRangeFrom, centerNote);
+    const auto rangeTo = intAttribute (stroke, Attribute::noteRangeTo, centerNote);
 
     for (auto* child : stroke.getChildIterator())
     {
-        if (! hasTag (*child, "Sound"))
+        if (! hasTag (*child, Tag::Sound))
             return;
 
-        const auto name = textAttribute (*child, "name");
+        const auto name = textAttribute (*child, Attribute::name);
         const auto definition = bank.sounds.find (byteString (name));
         if (definition == bank.sounds.end())
         {
@@ -240,7 +242,7 @@ void readStroke (const juce::XmlElement& stroke, SoundGroup& group, const PatchB
             continue;
         }
 
-        const auto variationName = textAttribute (*child, "varRef");
+        const auto variationName = textAttribute (*child, Attribute::varRef);
         auto* variation = group.findVariation (variationName);
         if (variation == nullptr)
         {
@@ -261,7 +263,7 @@ void readStrokes (const juce::XmlElement& strokes, SoundGroup& group, const Patc
 {
     for (auto* child : strokes.getChildIterator())
     {
-        if (! hasTag (*child, "Stroke"))
+        if (! hasTag (*child, Tag::Stroke))
             return;
         readStroke (*child, group, bank, errors);
     }
@@ -271,28 +273,28 @@ void readStrokes (const juce::XmlElement& strokes, SoundGroup& group, const Patc
 // Patch reading, one child element at a time.
 void readSetup (const juce::XmlElement& setup, PatchDefinition& patch, ErrorInfo& errors)
 {
-    const auto numVoices = intAttribute (setup, "numVoices", 8);
+    const auto numVoices = intAttribute (setup, Attribute::numVoices, 8);
     if (numVoices > PatchBankConfigurator::maxVoices)
         errors.add (1632658412, "<Setup> numVoices is above the engine's limit of " + juce::String (PatchBankConfigurator::maxVoices) + ": " + juce::String (numVoices));
     patch.numVoices = juce::jlimit (0, PatchBankConfigurator::maxVoices, numVoices);
     patch.gainDb = gainDbAttribute (setup);
-    patch.pan = floatAttribute (setup, "pan", 0.0f);
-    patch.tuneSt = intAttribute (setup, "tuneSt", 0);
-    patch.tune = floatAttribute (setup, "tune", 0.0f);
-    patch.veloSens = floatAttribute (setup, "veloSens", 0.75f);
-    patch.monophonic = boolAttribute (setup, "monophonic", false);
+    patch.pan = floatAttribute (setup, Attribute::pan, 0.0f);
+    patch.tuneSt = intAttribute (setup, Attribute::tuneSt, 0);
+    patch.tune = floatAttribute (setup, Attribute::tune, 0.0f);
+    patch.veloSens = floatAttribute (setup, Attribute::veloSens, 0.75f);
+    patch.monophonic = boolAttribute (setup, Attribute::monophonic, false);
 }
 
 void readLayers (const juce::XmlElement& layers, PatchDefinition& patch, ErrorInfo& errors)
 {
     for (auto* child : layers.getChildIterator())
     {
-        if (! hasTag (*child, "Layer"))
+        if (! hasTag (*child, Tag::Layer))
         {
             errors.add (1632658397, "<Layers> XML expected <Layer>, got: " + child->getTagName());
             continue;
         }
-        const auto nr = intAttribute (*child, "nr", 0);
+        const auto nr = intAttribute (*child, Attribute::nr, 0);
         if (nr >= 0 && nr < static_cast<int> (patch.layerGainsDb.size()))
             patch.layerGainsDb[(size_t) nr] = gainDbAttribute (*child);
     }
@@ -302,7 +304,7 @@ void readLayers (const juce::XmlElement& layers, PatchDefinition& patch, ErrorIn
 int32_t readMode (const juce::XmlElement& element, std::initializer_list<const char*> words, int64_t messageCode,
                   const char* messageText, ErrorInfo& errors)
 {
-    const auto mode = textAttribute (element, "mode");
+    const auto mode = textAttribute (element, Attribute::mode);
     const auto code = codeOf (mode, words);
     if (code >= 0)
         return code;
@@ -314,76 +316,76 @@ void readPressure (const juce::XmlElement& pressure, PatchDefinition& patch, Err
 {
     patch.pressureMode = readMode (pressure, { "VELOCITY", "PRESSUREABS", "VELOCITYPRESSUREABS" }, 1632658398,
                                    "invalid Pressure Mode in setup:", errors);
-    patch.pressureController = intAttribute (pressure, "controller", 0);
+    patch.pressureController = intAttribute (pressure, Attribute::controller, 0);
 }
 
 void readPitchwheel (const juce::XmlElement& pitchwheel, PatchDefinition& patch, ErrorInfo& errors)
 {
-    const auto mode = textAttribute (pitchwheel, "mode");
+    const auto mode = textAttribute (pitchwheel, Attribute::mode);
     if (mode == "NONE")
         patch.pitchwheelMode = 0;
     else
         patch.pitchwheelMode = readMode (pitchwheel, { "OFF", "CONTINUOUS", "SEMITONES", "SEMITONES_RETRIGGER" },
                                          1632658399, "invalid PitchWheel Mode in setup:", errors);
-    patch.pitchwheelRangeSt = intAttribute (pitchwheel, "rangeSt", 12);
-    patch.pitchwheelReleaseTime = floatAttribute (pitchwheel, "releaseTime", 0.0f);
-    patch.pitchwheelOffsetTime = floatAttribute (pitchwheel, "offsetTime", 0.0f);
-    patch.pitchwheelAttackTime = floatAttribute (pitchwheel, "attackTime", 0.0f);
+    patch.pitchwheelRangeSt = intAttribute (pitchwheel, Attribute::rangeSt, 12);
+    patch.pitchwheelReleaseTime = floatAttribute (pitchwheel, Attribute::releaseTime, 0.0f);
+    patch.pitchwheelOffsetTime = floatAttribute (pitchwheel, Attribute::offsetTime, 0.0f);
+    patch.pitchwheelAttackTime = floatAttribute (pitchwheel, Attribute::attackTime, 0.0f);
 }
 
 void readLegato (const juce::XmlElement& legato, PatchDefinition& patch, ErrorInfo& errors)
 {
     patch.legatoMode = readMode (legato, { "OFF", "SIMPLE", "SIMPLE_HAMMERPULL" }, 1632658400,
                                  "invalid Legato Mode in setup:", errors);
-    patch.legatoReleaseTime = floatAttribute (legato, "releaseTime", 0.0f);
-    patch.legatoOffsetTime = floatAttribute (legato, "offsetTime", 0.0f);
-    patch.legatoAttackTime = floatAttribute (legato, "attackTime", 0.0f);
+    patch.legatoReleaseTime = floatAttribute (legato, Attribute::releaseTime, 0.0f);
+    patch.legatoOffsetTime = floatAttribute (legato, Attribute::offsetTime, 0.0f);
+    patch.legatoAttackTime = floatAttribute (legato, Attribute::attackTime, 0.0f);
 }
 
 void readDfd (const juce::XmlElement& dfd, PatchDefinition& patch)
 {
     using Limits = PatchBankConfigurator;
-    patch.dfd = boolAttribute (dfd, "dfd", false);
-    patch.numBuffers = juce::jlimit (0, Limits::maxStreamBuffers, intAttribute (dfd, "numBuffers", 0));
-    patch.preloadFrames = juce::jlimit (1024, Limits::maxPreloadFrames, intAttribute (dfd, "preloadFrames", 44100));
-    patch.loadFrames = juce::jlimit (1024, Limits::maxStreamFrames, intAttribute (dfd, "loadFrames", 22050));
-    patch.loadAtFramesLeft = juce::jlimit (512, Limits::maxStreamFrames, intAttribute (dfd, "loadAtFramesLeft", 11025));
+    patch.dfd = boolAttribute (dfd, Attribute::dfd, false);
+    patch.numBuffers = juce::jlimit (0, Limits::maxStreamBuffers, intAttribute (dfd, Attribute::numBuffers, 0));
+    patch.preloadFrames = juce::jlimit (1024, Limits::maxPreloadFrames, intAttribute (dfd, Attribute::preloadFrames, 44100));
+    patch.loadFrames = juce::jlimit (1024, Limits::maxStreamFrames, intAttribute (dfd, Attribute::loadFrames, 22050));
+    patch.loadAtFramesLeft = juce::jlimit (512, Limits::maxStreamFrames, intAttribute (dfd, Attribute::loadAtFramesLeft, 11025));
 }
 
 void readEnvelope (const juce::XmlElement& element, AHDSREnvelopeDefinition& envelope)
 {
-    envelope.offsetTime = floatAttribute (element, "offsetTime", 0.0f);
-    envelope.attackTime = floatAttribute (element, "attackTime", 0.0f);
-    envelope.holdTime = floatAttribute (element, "holdTime", 0.0f);
-    envelope.decayTime = floatAttribute (element, "decayTime", 0.0f);
-    envelope.sustainDb = floatAttribute (element, "sustainDb", 0.0f);
-    envelope.releaseTime = floatAttribute (element, "releaseTime", 0.0f);
+    envelope.offsetTime = floatAttribute (element, Attribute::offsetTime, 0.0f);
+    envelope.attackTime = floatAttribute (element, Attribute::attackTime, 0.0f);
+    envelope.holdTime = floatAttribute (element, Attribute::holdTime, 0.0f);
+    envelope.decayTime = floatAttribute (element, Attribute::decayTime, 0.0f);
+    envelope.sustainDb = floatAttribute (element, Attribute::sustainDb, 0.0f);
+    envelope.releaseTime = floatAttribute (element, Attribute::releaseTime, 0.0f);
 }
 
 void readKeyswitches (const juce::XmlElement& keyswitches, int32_t displacement, PatchDefinition& patch,
                       ErrorInfo& errors)
 {
-    patch.keyswitchRangeFrom = addSaturated (intAttribute (keyswitches, "rangeFromKey", -1), displacement);
-    patch.keyswitchRangeTo = addSaturated (intAttribute (keyswitches, "rangeToKey", -1), displacement);
+    patch.keyswitchRangeFrom = addSaturated (intAttribute (keyswitches, Attribute::rangeFromKey, -1), displacement);
+    patch.keyswitchRangeTo = addSaturated (intAttribute (keyswitches, Attribute::rangeToKey, -1), displacement);
 
     for (auto* child : keyswitches.getChildIterator())
     {
-        if (! hasTag (*child, "Keyswitch"))
+        if (! hasTag (*child, Tag::Keyswitch))
         {
             errors.add (1632658402, "<Keyswitches> XML <Keyswitch> expected, got:" + child->getTagName());
             continue;
         }
 
         KeyswitchDefinition keyswitch;
-        const auto type = textAttribute (*child, "type", "SOUNDSET");
+        const auto type = textAttribute (*child, Attribute::type, "SOUNDSET");
         const auto code = codeOf (type, { "SOUNDSET", "SIMPLELEGATO", "HAMMERPULL" });
         if (code < 0)
             errors.add (1632658401, "Invalid Keyswitch Type: " + type);
         keyswitch.type = std::max (0, code);
-        keyswitch.name = byteString (textAttribute (*child, "name"));
-        keyswitch.key = intAttribute (*child, "key", -1);
-        keyswitch.permanent = boolAttribute (*child, "permanent", false);
-        keyswitch.parameter = intAttribute (*child, "parameter", -1);
+        keyswitch.name = byteString (textAttribute (*child, Attribute::name));
+        keyswitch.key = intAttribute (*child, Attribute::key, -1);
+        keyswitch.permanent = boolAttribute (*child, Attribute::permanent, false);
+        keyswitch.parameter = intAttribute (*child, Attribute::parameter, -1);
 
         patch.keyswitches.push_back (keyswitch);
         if (keyswitch.type == KeyswitchDefinition::soundSet)
@@ -394,16 +396,16 @@ void readKeyswitches (const juce::XmlElement& keyswitches, int32_t displacement,
 KeyGroupDefinition readKeyGroup (const juce::XmlElement& element, int32_t displacement)
 {
     KeyGroupDefinition group;
-    group.name = byteString (textAttribute (element, "name"));
-    group.mono = boolAttribute (element, "mono", false);
+    group.name = byteString (textAttribute (element, Attribute::name));
+    group.mono = boolAttribute (element, Attribute::mono, false);
     group.gainDb = gainDbAttribute (element);
-    group.pan = floatAttribute (element, "pan", 0.0f);
-    group.tuneCt = floatAttribute (element, "tuneCt", 0.0f);
-    group.bevel = floatAttribute (element, "bevel", 0.0f);
-    group.tuneSt = intAttribute (element, "tuneSt", 0);
+    group.pan = floatAttribute (element, Attribute::pan, 0.0f);
+    group.tuneCt = floatAttribute (element, Attribute::tuneCt, 0.0f);
+    group.bevel = floatAttribute (element, Attribute::bevel, 0.0f);
+    group.tuneSt = intAttribute (element, Attribute::tuneSt, 0);
 
-    const auto from = intAttribute (element, "rangeFromKey", -1);
-    const auto to = intAttribute (element, "rangeToKey", -1);
+    const auto from = intAttribute (element, Attribute::rangeFromKey, -1);
+    const auto to = intAttribute (element, Attribute::rangeToKey, -1);
     if (from >= 0 && to >= 0)
     {
         group.rangeFromKey = addSaturated (from, displacement);
@@ -417,7 +419,7 @@ KeyGroupDefinition readKeyGroup (const juce::XmlElement& element, int32_t displa
     group.useMidiNotes = true;
 
     juce::StringArray tokens;
-    tokens.addTokens (textAttribute (element, "midiNotes"), ",", "");
+    tokens.addTokens (textAttribute (element, Attribute::midiNotes), ",", "");
     for (auto& token : tokens)
         if (token.trim().isNotEmpty())  // "36,38," lists two keys, not a third key 0
             group.midiNotes.push_back (addSaturated (parseInt (token), displacement));
@@ -429,7 +431,7 @@ void readKeyGroups (const juce::XmlElement& keyGroups, int32_t displacement, Pat
 {
     for (auto* child : keyGroups.getChildIterator())
     {
-        if (! hasTag (*child, "KeyGroup"))
+        if (! hasTag (*child, Tag::KeyGroup))
         {
             errors.add (1632658403, "<KeyGroups> XML <KeyGroup> expected, got: " + child->getTagName());
             continue;
@@ -443,7 +445,7 @@ void readKeyGroups (const juce::XmlElement& keyGroups, int32_t displacement, Pat
 void readPatchSounds (const juce::XmlElement& patchElement, int32_t displacement, PatchDefinition& patch,
                       PatchBank& bank, ErrorInfo& errors)
 {
-    auto* sounds = findChild (patchElement, "Sounds");
+    auto* sounds = findChild (patchElement, Tag::Sounds);
     if (sounds == nullptr)
     {
         errors.add (1632658407, "<Patch> XML <Sounds> not available.");
@@ -456,13 +458,13 @@ void readPatchSounds (const juce::XmlElement& patchElement, int32_t displacement
 
     for (auto* child : sounds->getChildIterator())
     {
-        if (! hasTag (*child, "Sound"))
+        if (! hasTag (*child, Tag::Sound))
         {
             errors.add (1632658406, "<Sounds> XML <Sound> expected, got:" + child->getTagName());
             continue;
         }
 
-        const auto name = textAttribute (*child, "name");
+        const auto name = textAttribute (*child, Attribute::name);
         const auto definition = bank.sounds.find (byteString (name));
         if (definition == bank.sounds.end())
         {
@@ -471,10 +473,10 @@ void readPatchSounds (const juce::XmlElement& patchElement, int32_t displacement
         }
 
         SoundDefinition use = definition->second;
-        const auto centerNote = intAttribute (*child, "centerNote", -1);
+        const auto centerNote = intAttribute (*child, Attribute::centerNote, -1);
         use.centerNote = boundedCenterNote (addSaturated (centerNote, displacement));
-        use.noteRangeFrom = addSaturated (intAttribute (*child, "noteRangeFrom", centerNote), displacement);
-        use.noteRangeTo = addSaturated (intAttribute (*child, "noteRangeTo", centerNote), displacement);
+        use.noteRangeFrom = addSaturated (intAttribute (*child, Attribute::noteRangeFrom, centerNote), displacement);
+        use.noteRangeTo = addSaturated (intAttribute (*child, Attribute::noteRangeTo, centerNote), displacement);
         applySoundUse (use, *child, false);
         variation.addVariationSound (use);
     }
@@ -490,7 +492,7 @@ void readPatchSounds (const juce::XmlElement& patchElement, int32_t displacement
 void readPatchSoundGroups (const juce::XmlElement& patchElement, PatchDefinition& patch, const PatchBank& bank,
                            ErrorInfo& errors)
 {
-    auto* soundGroups = findChild (patchElement, "SoundGroups");
+    auto* soundGroups = findChild (patchElement, Tag::SoundGroups);
     if (soundGroups == nullptr)
     {
         errors.add (1632658411, "<Patch> XML <SoundsGroups> not available.");
@@ -499,11 +501,11 @@ void readPatchSoundGroups (const juce::XmlElement& patchElement, PatchDefinition
 
     for (auto* child : soundGroups->getChildIterator())
     {
-        if (! hasTag (*child, "SoundGroup"))
+        if (! hasTag (*child, Tag::SoundGroup))
             continue;
 
-        const auto groupName = textAttribute (*child, "name");
-        const auto variationName = textAttribute (*child, "variation");
+        const auto groupName = textAttribute (*child, Attribute::name);
+        const auto variationName = textAttribute (*child, Attribute::variation);
         if (groupName.isEmpty() || variationName.isEmpty())
         {
             errors.add (1632658410, "<Patch><SoundGroup> has no name or variation");
@@ -531,7 +533,7 @@ void readSounds (const juce::XmlElement& sounds, PatchBank& bank, ErrorInfo& err
 {
     for (auto* child : sounds.getChildIterator())
     {
-        if (! hasTag (*child, "Sound"))
+        if (! hasTag (*child, Tag::Sound))
         {
             errors.add (1632658389, "<Sounds> XML expected <Sound>, got: " + child->getTagName());
             continue;
@@ -547,7 +549,7 @@ void readPatches (const juce::XmlElement& patches, PatchBank& bank, ErrorInfo& e
 {
     for (auto* child : patches.getChildIterator())
     {
-        if (! hasTag (*child, "Patch"))
+        if (! hasTag (*child, Tag::Patch))
         {
             errors.add (1632658396, "<Patches> XML expected <Patch>, got: " + child->getTagName());
             continue;
@@ -561,11 +563,11 @@ void readPatches (const juce::XmlElement& patches, PatchBank& bank, ErrorInfo& e
 void readInfos (const juce::XmlElement& infos, PatchBank& bank)
 {
     auto* licence = infos.getFirstChildElement();
-    if (licence == nullptr || ! hasTag (*licence, "Licence"))
+    if (licence == nullptr || ! hasTag (*licence, Tag::Licence))
         return;
 
     for (auto* line : licence->getChildIterator())
-        if (hasTag (*line, "Line"))
+        if (hasTag (*line, Tag::Line))
             bank.licenceText += byteString (line->getAllSubText()) + "\n";
 }
 }  // namespace
@@ -586,7 +588,7 @@ std::unique_ptr<juce::XmlElement> PatchBankConfigurator::parseSetupDocument (con
                                                                              ErrorInfo& errors)
 {
     auto root = parseDocument (text);
-    if (root == nullptr || ! hasTag (*root, "Instrument"))
+    if (root == nullptr || ! hasTag (*root, Tag::Instrument))
     {
         errors.addUncoded ("setup.xml has no Instrument tag.");
         return nullptr;
@@ -602,13 +604,13 @@ void PatchBankConfigurator::readPatchBank (const juce::XmlElement* instrumentEle
         errors.add (1632660714, "No Setup configuration available in bin.");
         return;
     }
-    if (! hasTag (*instrumentElement, "Instrument"))
+    if (! hasTag (*instrumentElement, Tag::Instrument))
     {
         errors.add (1632658388, "<Setup> XML expected <Instrument>, got: " + instrumentElement->getTagName());
         return;
     }
 
-    const auto version = textAttribute (*instrumentElement, "version", "1.0");
+    const auto version = textAttribute (*instrumentElement, Attribute::version, "1.0");
     if (version != "1.0" && version != "2.0")
     {
         errors.add (1632647682, "Invalid version in <Instrument>");
@@ -618,18 +620,18 @@ void PatchBankConfigurator::readPatchBank (const juce::XmlElement* instrumentEle
 
     for (auto* child : instrumentElement->getChildIterator())
     {
-        if (hasTag (*child, "Sounds"))
+        if (hasTag (*child, Tag::Sounds))
             readSounds (*child, bank, errors);
-        else if (hasTag (*child, "SoundGroups"))
+        else if (hasTag (*child, Tag::SoundGroups))
         {
             if (bank.version == "2.0")
                 createSoundGroupsDefinitionsFromXML (child->getFirstChildElement(), bank, 0, errors);
             else
                 errors.add (1632658387, "SoundGroups are not supported in version < 2.0");
         }
-        else if (hasTag (*child, "Patches"))
+        else if (hasTag (*child, Tag::Patches))
             readPatches (*child, bank, errors);
-        else if (hasTag (*child, "Infos"))
+        else if (hasTag (*child, Tag::Infos))
             readInfos (*child, bank);
     }
 }
@@ -640,9 +642,9 @@ void PatchBankConfigurator::createSoundDefinitionFromXML (SoundDefinition& sound
     if (soundElement == nullptr)
         return;
 
-    const auto name = textAttribute (*soundElement, "name");
+    const auto name = textAttribute (*soundElement, Attribute::name);
     sound.name = byteString (name);
-    sound.xFade = boolAttribute (*soundElement, "xFade", false);
+    sound.xFade = boolAttribute (*soundElement, Attribute::xFade, false);
 
     const auto distribution = AutoDistribution::read (*soundElement, name);
     EvenSplit split;
@@ -670,7 +672,7 @@ void PatchBankConfigurator::createSoundDefinitionFromXML (SoundDefinition& sound
     for (auto* child : soundElement->getChildIterator())
     {
         const int position = childIndex++;
-        if (! hasTag (*child, "SoundElement"))
+        if (! hasTag (*child, Tag::SoundElement))
         {
             errors.add (1632658421, "<Sound> XML expected <SoundElement>, got:" + child->getTagName());
             continue;
@@ -685,23 +687,23 @@ void PatchBankConfigurator::createSoundGroupsDefinitionsFromXML (const juce::Xml
 {
     for (auto* element = firstChild; element != nullptr; element = element->getNextElement())
     {
-        if (! hasTag (*element, "SoundGroup"))
+        if (! hasTag (*element, Tag::SoundGroup))
         {
             errors.add (1632658390, "<SoundGroups> XML expected <SoundGroup>, got: " + element->getTagName());
             continue;
         }
 
         SoundGroup group;
-        group.name = textAttribute (*element, "name");
+        group.name = textAttribute (*element, Attribute::name);
         if (group.name.isEmpty())
             errors.add (1632658430, "SoundGroup has no name");
 
-        if (auto* variations = findChild (*element, "Variations"))
+        if (auto* variations = findChild (*element, Tag::Variations))
             readVariations (*variations, group, errors);
         else
             errors.add (1632658392, "<SoundGroup> XML expected <Variations>");
 
-        if (auto* strokes = findChild (*element, "Strokes"))
+        if (auto* strokes = findChild (*element, Tag::Strokes))
             readStrokes (*strokes, group, bank, errors);
         else
             errors.add (1632658395, "<SoundGroup> XML expected <Sounds>");
@@ -717,32 +719,32 @@ void PatchBankConfigurator::createPatchDefinitionFromXML (PatchDefinition& patch
         return;
     const auto& element = *patchElement;
 
-    patch.name = byteString (textAttribute (element, "name"));
-    patch.version = textAttribute (element, "version", "1.0");
-    const auto displacement = intAttribute (element, "displaceSemiTones", 0);
-    patch.rangeFromKey = addSaturated (intAttribute (element, "rangeFromKey", 0), displacement);
-    patch.rangeToKey = addSaturated (intAttribute (element, "rangeToKey", 127), displacement);
+    patch.name = byteString (textAttribute (element, Attribute::name));
+    patch.version = textAttribute (element, Attribute::version, "1.0");
+    const auto displacement = intAttribute (element, Attribute::displaceSemiTones, 0);
+    patch.rangeFromKey = addSaturated (intAttribute (element, Attribute::rangeFromKey, 0), displacement);
+    patch.rangeToKey = addSaturated (intAttribute (element, Attribute::rangeToKey, 127), displacement);
 
-    if (auto* setup = findChild (element, "Setup"))
+    if (auto* setup = findChild (element, Tag::Setup))
         readSetup (*setup, patch, errors);
     else
         errors.add (1632658147, "<Patch> XML <Setup> element does not exist");
 
-    if (auto* layers = findChild (element, "Layers"))
+    if (auto* layers = findChild (element, Tag::Layers))
         readLayers (*layers, patch, errors);
-    if (auto* pressure = findChild (element, "Pressure"))
+    if (auto* pressure = findChild (element, Tag::Pressure))
         readPressure (*pressure, patch, errors);
-    if (auto* pitchwheel = findChild (element, "Pitchwheel"))
+    if (auto* pitchwheel = findChild (element, Tag::Pitchwheel))
         readPitchwheel (*pitchwheel, patch, errors);
-    if (auto* legato = findChild (element, "Legato"))
+    if (auto* legato = findChild (element, Tag::Legato))
         readLegato (*legato, patch, errors);
-    if (auto* dfd = findChild (element, "Dfd"))
+    if (auto* dfd = findChild (element, Tag::Dfd))
         readDfd (*dfd, patch);
-    if (auto* envelope = findChild (element, "AHDSREnvelope"))
+    if (auto* envelope = findChild (element, Tag::AHDSREnvelope))
         readEnvelope (*envelope, patch.envelope);
-    if (auto* keyswitches = findChild (element, "Keyswitches"))
+    if (auto* keyswitches = findChild (element, Tag::Keyswitches))
         readKeyswitches (*keyswitches, displacement, patch, errors);
-    if (auto* keyGroups = findChild (element, "KeyGroups"))
+    if (auto* keyGroups = findChild (element, Tag::KeyGroups))
         readKeyGroups (*keyGroups, displacement, patch, errors);
 
     if (bank.version == "1.0")

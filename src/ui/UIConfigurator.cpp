@@ -1,9 +1,11 @@
 #include "ui/UIConfigurator.h"
 
 #include "definitions/XmlReading.h"
+#include "ui/LayoutDocumentNames.h"
 
 #include <utility>
 
+using namespace LayoutDocumentNames;
 using namespace XmlReading;
 
 namespace
@@ -32,23 +34,23 @@ const std::pair<const char*, UIDrawConfiguration::Fill> fillKinds[] = {
 
 // Each colour attribute of a "LookAndFeel" element and the colour it sets.
 const std::pair<const char*, int> lookAndFeelColours[] = {
-    { "textBoxBackgroundColour", juce::Slider::textBoxBackgroundColourId },
-    { "textBoxTextColour", juce::Slider::textBoxTextColourId },
-    { "textBoxHighlightColour", juce::Slider::textBoxHighlightColourId },
-    { "textBoxHighlightedTextColour", juce::TextEditor::highlightedTextColourId },
-    { "textBoxOutlineColour", juce::Slider::textBoxOutlineColourId },
-    { "textBoxFocusedOutlineColour", juce::TextEditor::focusedOutlineColourId },
-    { "textBoxShadowColour", juce::TextEditor::shadowColourId },
-    { "textBoxTextEditColour", juce::TextEditor::textColourId },
-    { "textBoxTextEditBackgroundColour", juce::TextEditor::backgroundColourId },
-    { "comboBoxBackgroundColour", juce::ComboBox::backgroundColourId },
-    { "popupMenuBackgroundColour", juce::PopupMenu::backgroundColourId },
-    { "textButtonColour", juce::TextButton::buttonColourId },
-    { "SliderBackgroundColour", juce::Slider::backgroundColourId },
-    { "SliderFillColour", juce::Slider::rotarySliderFillColourId },
-    { "SliderOutlineColour", juce::Slider::rotarySliderOutlineColourId },
-    { "SliderThumbColour", juce::Slider::thumbColourId },
-    { "SliderTrackColour", juce::Slider::trackColourId },
+    { Attribute::textBoxBackgroundColour, juce::Slider::textBoxBackgroundColourId },
+    { Attribute::textBoxTextColour, juce::Slider::textBoxTextColourId },
+    { Attribute::textBoxHighlightColour, juce::Slider::textBoxHighlightColourId },
+    { Attribute::textBoxHighlightedTextColour, juce::TextEditor::highlightedTextColourId },
+    { Attribute::textBoxOutlineColour, juce::Slider::textBoxOutlineColourId },
+    { Attribute::textBoxFocusedOutlineColour, juce::TextEditor::focusedOutlineColourId },
+    { Attribute::textBoxShadowColour, juce::TextEditor::shadowColourId },
+    { Attribute::textBoxTextEditColour, juce::TextEditor::textColourId },
+    { Attribute::textBoxTextEditBackgroundColour, juce::TextEditor::backgroundColourId },
+    { Attribute::comboBoxBackgroundColour, juce::ComboBox::backgroundColourId },
+    { Attribute::popupMenuBackgroundColour, juce::PopupMenu::backgroundColourId },
+    { Attribute::textButtonColour, juce::TextButton::buttonColourId },
+    { Attribute::SliderBackgroundColour, juce::Slider::backgroundColourId },
+    { Attribute::SliderFillColour, juce::Slider::rotarySliderFillColourId },
+    { Attribute::SliderOutlineColour, juce::Slider::rotarySliderOutlineColourId },
+    { Attribute::SliderThumbColour, juce::Slider::thumbColourId },
+    { Attribute::SliderTrackColour, juce::Slider::trackColourId },
 };
 
 juce::Colour colourAttribute (const juce::XmlElement& element, juce::StringRef name)
@@ -58,47 +60,47 @@ juce::Colour colourAttribute (const juce::XmlElement& element, juce::StringRef n
 
 void readTabs (const juce::XmlElement& element, UITabsConfiguration& tabs)
 {
-    tabs.x = intAttribute (element, "x", 0);
-    tabs.y = intAttribute (element, "y", 0);
-    tabs.w = intAttribute (element, "w", 0);
-    tabs.h = intAttribute (element, "h", 0);
-    tabs.visible = boolAttribute (element, "visible", false);
+    tabs.x = intAttribute (element, Attribute::x, 0);
+    tabs.y = intAttribute (element, Attribute::y, 0);
+    tabs.w = intAttribute (element, Attribute::w, 0);
+    tabs.h = intAttribute (element, Attribute::h, 0);
+    tabs.visible = boolAttribute (element, Attribute::visible, false);
 
     for (auto* tab : element.getChildIterator())
     {
-        if (! hasTag (*tab, "Tab"))
+        if (! hasTag (*tab, Tag::Tab))
             break;
-        tabs.names.add (textAttribute (*tab, "name"));
+        tabs.names.add (textAttribute (*tab, Attribute::name));
     }
 }
 
 void readElement (const juce::XmlElement& element, UIConfiguration& configuration, ErrorInfo& errors)
 {
     UIElementConfiguration config;
-    config.name = textAttribute (element, "name");
+    config.name = textAttribute (element, Attribute::name);
     if (config.name.isEmpty())
     {
         errors.addUncoded ("<UI> XML Element has empty name !");
         return;
     }
-    config.lookAndFeel = textAttribute (element, "lookAndFeel");
-    config.x = intAttribute (element, "x", -1);
-    config.y = intAttribute (element, "y", -1);
-    config.w = intAttribute (element, "w", -1);
-    config.h = intAttribute (element, "h", -1);
-    config.sizeX = intAttribute (element, "sizeX", -1);
-    config.sizeY = intAttribute (element, "sizeY", -1);
-    config.param = textAttribute (element, "param");
-    config.visible = boolAttribute (element, "visible", false);
-    config.showTextBox = boolAttribute (element, "showTextBox", false);
-    config.tab = textAttribute (element, "tab");
+    config.lookAndFeel = textAttribute (element, Attribute::lookAndFeel);
+    config.x = intAttribute (element, Attribute::x, -1);
+    config.y = intAttribute (element, Attribute::y, -1);
+    config.w = intAttribute (element, Attribute::w, -1);
+    config.h = intAttribute (element, Attribute::h, -1);
+    config.sizeX = intAttribute (element, Attribute::sizeX, -1);
+    config.sizeY = intAttribute (element, Attribute::sizeY, -1);
+    config.param = textAttribute (element, Attribute::param);
+    config.visible = boolAttribute (element, Attribute::visible, false);
+    config.showTextBox = boolAttribute (element, Attribute::showTextBox, false);
+    config.tab = textAttribute (element, Attribute::tab);
     configuration.elements.push_back (config);
 }
 
 void readDraw (const juce::XmlElement& element, UIConfiguration& configuration, ErrorInfo& errors)
 {
     UIDrawConfiguration draw;
-    const auto type = textAttribute (element, "type");
+    const auto type = textAttribute (element, Attribute::type);
     for (auto& [word, kind] : drawKinds)
         if (type == word)
             draw.kind = kind;
@@ -109,31 +111,31 @@ void readDraw (const juce::XmlElement& element, UIConfiguration& configuration, 
         return;
     }
 
-    const auto fill = textAttribute (element, "fill", "Solid");
+    const auto fill = textAttribute (element, Attribute::fill, "Solid");
     draw.fill = UIDrawConfiguration::Fill::none;
     for (auto& [word, kind] : fillKinds)
         if (fill == word)
             draw.fill = kind;
 
-    draw.text = textAttribute (element, "text");
-    draw.x = intAttribute (element, "x", -1);
-    draw.y = intAttribute (element, "y", -1);
-    draw.w = intAttribute (element, "w", -1);
-    draw.h = intAttribute (element, "h", -1);
-    draw.xTo = intAttribute (element, "xTo", -1);
-    draw.yTo = intAttribute (element, "yTo", -1);
-    draw.gx = intAttribute (element, "gx", -1);
-    draw.gy = intAttribute (element, "gy", -1);
-    draw.gxTo = intAttribute (element, "gxTo", -1);
-    draw.gyTo = intAttribute (element, "gyTo", -1);
-    draw.thickness = floatAttribute (element, "thickness", 1.0f);
-    draw.cornerSize = floatAttribute (element, "cornerSize", 5.0f);
-    draw.drawPx = intAttribute (element, "drawPx", 5);
-    draw.skipPx = intAttribute (element, "skipPx", 5);
-    draw.fontSize = floatAttribute (element, "fontSize", 15.0f);
-    draw.colour = colourAttribute (element, "colour");
-    draw.colourTo = colourAttribute (element, "colourTo");
-    draw.tab = textAttribute (element, "tab");
+    draw.text = textAttribute (element, Attribute::text);
+    draw.x = intAttribute (element, Attribute::x, -1);
+    draw.y = intAttribute (element, Attribute::y, -1);
+    draw.w = intAttribute (element, Attribute::w, -1);
+    draw.h = intAttribute (element, Attribute::h, -1);
+    draw.xTo = intAttribute (element, Attribute::xTo, -1);
+    draw.yTo = intAttribute (element, Attribute::yTo, -1);
+    draw.gx = intAttribute (element, Attribute::gx, -1);
+    draw.gy = intAttribute (element, Attribute::gy, -1);
+    draw.gxTo = intAttribute (element, Attribute::gxTo, -1);
+    draw.gyTo = intAttribute (element, Attribute::gyTo, -1);
+    draw.thickness = floatAttribute (element, Attribute::thickness, 1.0f);
+    draw.cornerSize = floatAttribute (element, Attribute::cornerSize, 5.0f);
+    draw.drawPx = intAttribute (element, Attribute::drawPx, 5);
+    draw.skipPx = intAttribute (element, Attribute::skipPx, 5);
+    draw.fontSize = floatAttribute (element, Attribute::fontSize, 15.0f);
+    draw.colour = colourAttribute (element, Attribute::colour);
+    draw.colourTo = colourAttribute (element, Attribute::colourTo);
+    draw.tab = textAttribute (element, Attribute::tab);
     configuration.draws.push_back (draw);
 }
 
@@ -142,7 +144,7 @@ void readLookAndFeels (const juce::XmlElement& element, UIConfiguration& configu
 {
     for (auto* child : element.getChildIterator())
     {
-        if (! hasTag (*child, "LookAndFeel"))
+        if (! hasTag (*child, Tag::LookAndFeel))
         {
             errors.addUncoded ("<UI> XML expected <LookAndFeel>, got:" + child->getTagName());
             continue;
@@ -173,7 +175,7 @@ std::unique_ptr<juce::XmlElement> UIConfigurator::loadLayoutDocument (const juce
 std::unique_ptr<juce::XmlElement> UIConfigurator::parseLayoutDocument (const juce::String& text, ErrorInfo& errors)
 {
     auto root = parseDocument (text);
-    if (root == nullptr || ! hasTag (*root, "UI"))
+    if (root == nullptr || ! hasTag (*root, Tag::UI))
     {
         errors.addUncoded ("ui.xml has no UI tag.");
         return nullptr;
@@ -191,7 +193,7 @@ std::unique_ptr<UIConfigurations> UIConfigurator::readUIConfigurations (const ju
     }
 
     auto set = std::make_unique<UIConfigurations>();
-    if (textAttribute (*uiElement, "version", "0.0") == "0.0")
+    if (textAttribute (*uiElement, Attribute::version, "0.0") == "0.0")
     {
         readLayout (*uiElement, sampleBin, *set, errors);
         return set;
@@ -199,7 +201,7 @@ std::unique_ptr<UIConfigurations> UIConfigurator::readUIConfigurations (const ju
 
     for (auto* child : uiElement->getChildIterator())
     {
-        if (! hasTag (*child, "Patch"))
+        if (! hasTag (*child, Tag::Patch))
         {
             errors.addUncoded ("<UI> XML expected <Patch>, got:" + child->getTagName());
             continue;
@@ -215,23 +217,23 @@ void UIConfigurator::createPatchUIConfiguration (const juce::XmlElement* element
     if (element == nullptr)
         return;
 
-    configuration.name = textAttribute (*element, "name", "standard");
-    configuration.background = textAttribute (*element, "background", "background");
-    configuration.width = intAttribute (*element, "w", 640);
-    configuration.height = intAttribute (*element, "h", 400);
-    configuration.showBackground = boolAttribute (*element, "showBackground", true);
-    configuration.showReloadPatchesButton = boolAttribute (*element, "showReloadPatchesButton", false);
-    configuration.showReloadUIButton = boolAttribute (*element, "showReloadUIButton", false);
+    configuration.name = textAttribute (*element, Attribute::name, "standard");
+    configuration.background = textAttribute (*element, Attribute::background, "background");
+    configuration.width = intAttribute (*element, Attribute::w, 640);
+    configuration.height = intAttribute (*element, Attribute::h, 400);
+    configuration.showBackground = boolAttribute (*element, Attribute::showBackground, true);
+    configuration.showReloadPatchesButton = boolAttribute (*element, Attribute::showReloadPatchesButton, false);
+    configuration.showReloadUIButton = boolAttribute (*element, Attribute::showReloadUIButton, false);
 
     for (auto* child : element->getChildIterator())
     {
-        if (hasTag (*child, "Tabs"))
+        if (hasTag (*child, Tag::Tabs))
             readTabs (*child, configuration.tabs);
-        else if (hasTag (*child, "Element"))
+        else if (hasTag (*child, Tag::Element))
             readElement (*child, configuration, errors);
-        else if (hasTag (*child, "Draw"))
+        else if (hasTag (*child, Tag::Draw))
             readDraw (*child, configuration, errors);
-        else if (hasTag (*child, "LookAndFeels"))
+        else if (hasTag (*child, Tag::LookAndFeels))
             readLookAndFeels (*child, configuration, sampleBin, errors);
     }
 }
@@ -249,7 +251,7 @@ InstrumentLookAndFeel* UIConfigurator::createLookAndFeel (const juce::XmlElement
 
     auto* created = lookAndFeel.get();
     // A namesake defined earlier is released here: nothing refers to it while the layout is read.
-    configuration.lookAndFeels[textAttribute (*element, "name", "default")] = std::move (lookAndFeel);
+    configuration.lookAndFeels[textAttribute (*element, Attribute::name, "default")] = std::move (lookAndFeel);
     return created;
 }
 

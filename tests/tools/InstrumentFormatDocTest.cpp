@@ -1,8 +1,18 @@
 #include "RenderToolFixture.h"
+#include "bins/BinFixtures.h"
 
-// The worked example of docs/instrument-format.md, built exactly as written: its shell blocks run in
-// order with the tools of this build on the path, its file blocks are written where they say, between
-// them; the samples and the MIDI file the text starts from are made here.
+#include "bins/MetaDocumentNames.h"
+#include "bins/SampleBin.h"
+#include "definitions/SetupDocumentNames.h"
+#include "ui/LayoutDocumentNames.h"
+
+#include <map>
+#include <set>
+
+// docs/instrument-format.md against the tools and readers: its worked example is built exactly as
+// written (its shell blocks run in order with the tools of this build on the path, its file blocks are
+// written where they say, between them; the samples and the MIDI file the text starts from are made
+// here), every name the readers read is described, and the defaults it states are the readers'.
 
 namespace
 {
@@ -40,10 +50,98 @@ void writeDrum (const juce::File& file, double frequency)
     writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 
+juce::String page()
+{
+    return juce::File (QUORVANE_SOURCE_DIR "/docs/instrument-format.md").loadFileAsString();
+}
+
+// The part of the page from a "## " heading to the next one.
+juce::String section (const juce::String& heading)
+{
+    return page().fromFirstOccurrenceOf ("\n" + heading + "\n", false, false).upToFirstOccurrenceOf ("\n## ", false, false);
+}
+
+// The cells of the table rows ("| `...") of a section, trimmed.
+std::vector<juce::StringArray> tableRows (const juce::String& text)
+{
+    std::vector<juce::StringArray> rows;
+    for (auto& line : juce::StringArray::fromLines (text))
+        if (line.startsWith ("| `"))
+        {
+            juce::StringArray cells;
+            cells.addTokens (line.substring (1, line.length() - 1), "|", "");
+            cells.trim();
+            rows.push_back (cells);
+        }
+    return rows;
+}
+
+// Every element and attribute name that a document's reader reads is described in its section.
+TEST (InstrumentFormatDoc, DescribesEveryNameTheReadersRead)
+{
+    struct Document
+    {
+        const char* heading;
+        std::vector<const char*> names;
+    };
+    std::vector<Document> documents {
+        { "## meta.xml", {} },
+        { "## setup.xml", {} },
+        { "## ui.xml", {} },
+    };
+    documents[0].names.insert (documents[0].names.end(), std::begin (MetaDocumentNames::tags), std::end (MetaDocumentNames::tags));
+    documents[0].names.insert (documents[0].names.end(), std::begin (MetaDocumentNames::attributes), std::end (MetaDocumentNames::attributes));
+    documents[1].names.insert (documents[1].names.end(), std::begin (SetupDocumentNames::tags), std::end (SetupDocumentNames::tags));
+    documents[1].names.insert (documents[1].names.end(), std::begin (SetupDocumentNames::attributes), std::end (SetupDocumentNames::attributes));
+    documents[2].names.insert (documents[2].names.end(), std::begin (LayoutDocumentNames::tags), std::end (LayoutDocumentNames::tags));
+    documents[2].names.insert (documents[2].names.end(), std::begin (LayoutDocumentNames::attributes), std::end (LayoutDocumentNames::attributes));
+
+    for (auto& document : documents)
+    {
+        const auto text = section (document.heading);
+        ASSERT_TRUE (text.isNotEmpty()) << document.heading;
+        for (auto* name : document.names)
+            EXPECT_TRUE (text.contains ("`" + juce::String (name) + "`")) << document.heading << " does not describe " << name;
+    }
+}
+
+// The defaults that the meta.xml table states are what the library reads from a metadata document
+// that gives nothing.
+TEST (InstrumentFormatDoc, MetaDefaultsAreTheReaders)
+{
+    quorvane::test::TemporaryFolder folder;
+    const auto bin = binfixtures::makeBinFolder (folder.child ("BIN_Empty"));
+    bin.getChildFile ("meta.xml").replaceWithText ("<Meta/>");
+    Instrument read;
+    SampleBin reader;
+    ErrorInfo errors;
+    ASSERT_TRUE (reader.readLibraryMetaData (bin.getFullPathName(), read, true, errors)) << errors.messages.joinIntoString ("\n");
+
+    using namespace MetaDocumentNames;
+    const std::map<juce::String, juce::String> readValues {
+        { Tag::Manufacturer, read.manufacturer },
+        { Tag::Instrument, read.name },
+        { Tag::Version, read.version },
+        { Tag::Type, read.type },
+        { Tag::SubType, read.subType },
+        { juce::String (Tag::Properties) + "/" + Attribute::playsPatterns, read.playsPatterns ? "yes" : "no" },
+    };
+    std::set<juce::String> documented;
+    for (auto& row : tableRows (section ("## meta.xml")))
+    {
+        ASSERT_GE (row.size(), 3) << row.joinIntoString ("|");
+        const auto name = row[0].removeCharacters ("`") + (row[1].isEmpty() ? juce::String() : "/" + row[1].removeCharacters ("`"));
+        const auto stated = row[2] == "(empty)" ? juce::String() : row[2];
+        ASSERT_EQ (readValues.count (name), 1u) << "the table names " << name;
+        EXPECT_EQ (stated, readValues.at (name)) << name;
+        documented.insert (name);
+    }
+    EXPECT_EQ (documented.size(), readValues.size());
+}
+
 TEST (InstrumentFormatDoc, WorkedExampleBuildsAPlayableInstrument)
 {
-    const auto markdown = juce::File (QUORVANE_SOURCE_DIR "/docs/instrument-format.md").loadFileAsString();
-    const auto blocks = exampleBlocks (markdown);
+    const auto blocks = exampleBlocks (page());
     ASSERT_EQ (blocks.size(), 4u) << "two shell blocks around two file blocks";
 
     quorvane::test::TemporaryFolder folder;

@@ -146,7 +146,7 @@ int runCheck (const juce::StringArray& arguments)
     if (! report.errors.error)
         readLikeALoad (report);
     report.missingSamples = MissingSamples::find (report.bank, report.content);
-    report.warnings = StrictWarnings::find (report.content.getSetupRoot(), report.bank, report.content, report.bin, report.isFolder);
+    report.warnings = StrictWarnings::find (report.bank, report.content, report.bin, report.isFolder);
 
     if (json)
     {

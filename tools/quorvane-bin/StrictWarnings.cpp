@@ -1,7 +1,12 @@
 #include "StrictWarnings.h"
 
+#include "bins/MetaDocumentNames.h"
+#include "definitions/SetupDocumentNames.h"
+#include "ui/LayoutDocumentNames.h"
+
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,103 +20,19 @@ juce::String describe (const juce::XmlElement& element)
     return "<" + element.getTagName() + (name.isNotEmpty() ? " name=\"" + name + "\"" : juce::String()) + ">";
 }
 
-// The element and attribute names that the setup reader knows. A name outside these is read as nothing
-// at all, which for a misspelt attribute means its default: kept beside the reader's names by the test
-// that checks the demo instruments without warnings.
-const std::set<juce::String> setupElements {
-    "AHDSREnvelope",
-    "Dfd",
-    "Infos",
-    "Instrument",
-    "KeyGroup",
-    "KeyGroups",
-    "Keyswitch",
-    "Keyswitches",
-    "Layer",
-    "Layers",
-    "Legato",
-    "Licence",
-    "Line",
-    "Patch",
-    "Patches",
-    "Pitchwheel",
-    "Pressure",
-    "Sample",
-    "Setup",
-    "Sound",
-    "SoundElement",
-    "SoundGroup",
-    "SoundGroups",
-    "Sounds",
-    "Stroke",
-    "Strokes",
-    "Variation",
-    "Variations",
+// The names that one document's reader knows, from the reader's own lists. A name outside them is read
+// as nothing at all, which for a misspelt attribute means its default.
+struct Vocabulary
+{
+    const char* document;
+    std::set<juce::String> tags, attributes;
 };
-const std::set<juce::String> setupAttributes {
-    "attackTime",
-    "autoBaseSample",
-    "autoDistribution",
-    "autoIncrement",
-    "autoRRLayers",
-    "autoRoundRobinType",
-    "autoSeparator",
-    "autoStartNdx",
-    "autoVelLayers",
-    "autoVeloOffset",
-    "bevel",
-    "centerNote",
-    "controller",
-    "customVelocities",
-    "decayTime",
-    "dfd",
-    "displaceSemiTones",
-    "gainDb",
-    "holdTime",
-    "key",
-    "layer",
-    "loadAtFramesLeft",
-    "loadFrames",
-    "loopEnd",
-    "loopMode",
-    "loopStart",
-    "midiNotes",
-    "mode",
-    "mono",
-    "monophonic",
-    "name",
-    "noteRangeFrom",
-    "noteRangeTo",
-    "nr",
-    "numBuffers",
-    "numVoices",
-    "offsetTime",
-    "oneShot",
-    "pan",
-    "parameter",
-    "permanent",
-    "preloadFrames",
-    "rangeFromKey",
-    "rangeSt",
-    "rangeToKey",
-    "releaseTime",
-    "roundRobinType",
-    "sample",
-    "soundSet",
-    "sustainDb",
-    "tune",
-    "tuneCt",
-    "tuneSt",
-    "type",
-    "varRef",
-    "variation",
-    "veloSens",
-    "velocityRangeFrom",
-    "velocityRangeTo",
-    "version",
-    "xFade",
-    "xFadeVelocityTo",
-};
+
+template <size_t numTags, size_t numAttributes>
+Vocabulary vocabulary (const char* document, const char* const (&tags)[numTags], const char* const (&attributes)[numAttributes])
+{
+    return { document, { std::begin (tags), std::end (tags) }, { std::begin (attributes), std::end (attributes) } };
+}
 
 int editDistance (const juce::String& a, const juce::String& b)
 {
@@ -153,36 +74,43 @@ bool isKnown (const juce::String& name, const std::set<juce::String>& known)
     return std::any_of (known.begin(), known.end(), [&name] (const juce::String& k) { return k.equalsIgnoreCase (name); });
 }
 
-void checkNames (const juce::XmlElement& element, const juce::XmlElement* parent, juce::StringArray& warnings)
+void checkNames (const juce::XmlElement& element, const juce::XmlElement* parent, const Vocabulary& names, juce::StringArray& warnings)
 {
-    if (! isKnown (element.getTagName(), setupElements))
-        warnings.add ((parent != nullptr ? describe (*parent) + ": " : juce::String()) + unknownName ("element", element.getTagName(), setupElements));
+    if (element.isTextElement())
+        return;
+    const auto where = juce::String (names.document) + ": ";
+    if (! isKnown (element.getTagName(), names.tags))
+        warnings.add (where + (parent != nullptr ? describe (*parent) + ": " : juce::String())
+                      + unknownName ("element", element.getTagName(), names.tags));
     for (int i = 0; i < element.getNumAttributes(); ++i)
-        if (setupAttributes.count (element.getAttributeName (i)) == 0)
-            warnings.add (describe (element) + ": " + unknownName ("attribute", element.getAttributeName (i), setupAttributes));
+        if (names.attributes.count (element.getAttributeName (i)) == 0)
+            warnings.add (where + describe (element) + ": " + unknownName ("attribute", element.getAttributeName (i), names.attributes));
+    for (auto* child : element.getChildIterator())
+        checkNames (*child, &element, names, warnings);
 }
 
 // Pairs of attributes that give a range, lowest first.
 constexpr std::pair<const char*, const char*> rangeAttributes[] = {
-    { "noteRangeFrom", "noteRangeTo" },
-    { "velocityRangeFrom", "velocityRangeTo" },
-    { "rangeFromKey", "rangeToKey" },
+    { SetupDocumentNames::Attribute::noteRangeFrom, SetupDocumentNames::Attribute::noteRangeTo },
+    { SetupDocumentNames::Attribute::velocityRangeFrom, SetupDocumentNames::Attribute::velocityRangeTo },
+    { SetupDocumentNames::Attribute::rangeFromKey, SetupDocumentNames::Attribute::rangeToKey },
 };
 
-void checkElement (const juce::XmlElement& element, const juce::XmlElement* parent, juce::StringArray& warnings)
+// Values of the setup document that read without a message but play nothing.
+void checkSetupValues (const juce::XmlElement& element, const juce::XmlElement* parent, juce::StringArray& warnings)
 {
     if (element.isTextElement())
         return;
-    checkNames (element, parent, warnings);
     for (auto& [from, to] : rangeAttributes)
         if (element.hasAttribute (from) && element.hasAttribute (to)
             && element.getStringAttribute (from).getDoubleValue() > element.getStringAttribute (to).getDoubleValue())
             warnings.add (describe (element) + ": " + from + " " + element.getStringAttribute (from) + " is above " + to + " "
                           + element.getStringAttribute (to) + "; the range is empty");
-    if (element.hasTagName ("Setup") && element.hasAttribute ("numVoices") && element.getIntAttribute ("numVoices") == 0)
+    if (element.hasTagName (SetupDocumentNames::Tag::Setup) && element.hasAttribute (SetupDocumentNames::Attribute::numVoices)
+        && element.getIntAttribute (SetupDocumentNames::Attribute::numVoices) == 0)
         warnings.add ("<Setup>" + (parent != nullptr ? " in " + describe (*parent) : juce::String()) + ": numVoices 0 plays no note");
     for (auto* child : element.getChildIterator())
-        checkElement (*child, &element, warnings);
+        checkSetupValues (*child, &element, warnings);
 }
 
 std::set<juce::String> samplesNamedBy (const PatchBank& bank)
@@ -281,18 +209,22 @@ void checkClosingTags (const SampleBin& content, juce::StringArray& warnings)
 }
 }  // namespace
 
-juce::StringArray StrictWarnings::find (const juce::XmlElement* setup, const PatchBank& bank, const SampleBin& content,
-                                        const juce::File& binFile, bool isFolder)
+juce::StringArray StrictWarnings::find (const PatchBank& bank, const SampleBin& content, const juce::File& binFile, bool isFolder)
 {
     juce::StringArray warnings;
     checkClosingTags (content, warnings);
-    if (setup != nullptr)
+    if (auto* meta = content.getMetaRoot())
+        checkNames (*meta, nullptr, vocabulary ("meta.xml", MetaDocumentNames::tags, MetaDocumentNames::attributes), warnings);
+    if (auto* setup = content.getSetupRoot())
     {
-        checkElement (*setup, nullptr, warnings);
-        const auto* patches = setup->getChildByName ("Patches");
-        if (patches == nullptr || patches->getChildByName ("Patch") == nullptr)
+        checkNames (*setup, nullptr, vocabulary ("setup.xml", SetupDocumentNames::tags, SetupDocumentNames::attributes), warnings);
+        checkSetupValues (*setup, nullptr, warnings);
+        const auto* patches = setup->getChildByName (SetupDocumentNames::Tag::Patches);
+        if (patches == nullptr || patches->getChildByName (SetupDocumentNames::Tag::Patch) == nullptr)
             warnings.add ("the setup has no patch: the instrument cannot be played");
     }
+    if (auto* layout = content.getUIRoot())
+        checkNames (*layout, nullptr, vocabulary ("ui.xml", LayoutDocumentNames::tags, LayoutDocumentNames::attributes), warnings);
     if (isFolder)
         checkSamples (bank, content, binFile, warnings);
     return warnings;
