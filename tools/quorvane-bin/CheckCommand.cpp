@@ -118,9 +118,10 @@ const Command checkCommand {
     "standard output: every collected message on its own line exactly as collected, then each sample\n"
     "that the setup names and the bin lacks as \"missing sample: <name>\", then each warning as\n"
     "\"warning: <text>\", then one summary line. Warnings are what the readers accept without a message\n"
-    "but cannot be meant: a closing tag that does not match the open element, an unknown element or\n"
-    "attribute name, numVoices 0, a range whose ends are the wrong way round, a setup without\n"
-    "patches, samples in a folder that no sound uses, a sample the folder holds only as WAV or FLAC.\n"
+    "but cannot be meant: a closing tag that does not match the open element, an element or attribute\n"
+    "name that the document's reader does not read (meta.xml, setup.xml and ui.xml), numVoices 0, a\n"
+    "range whose ends are the wrong way round, a setup without patches, samples in a folder that no\n"
+    "sound uses, a sample the folder holds only as WAV or FLAC.\n"
     "With --json the same as one JSON object. Exit status 0 when nothing was found (or only warnings,\n"
     "unless --strict), 1 otherwise, 2 on wrong usage.",
     runCheck
