@@ -262,6 +262,8 @@ TEST_F (PatternPage, RenameStoresOnReturnOnlyAndKeepsTheOldNameOnEscapeOrFocusLo
         page->beginRename (Level::styleLevel, 0);
         auto& editor = control<juce::TextEditor> ("DYN_StyleNameEd");
         EXPECT_EQ (editor.getText(), "S1");
+        page->updateControls();  // as any broadcast does: the rename under way stays usable
+        EXPECT_TRUE (editor.isEnabled());
         editor.setText ("Verse", false);
         if (juce::String (c.key) == "escape")
             page->textEditorEscapeKeyPressed (editor);
@@ -304,6 +306,7 @@ TEST_F (PatternPage, HostTransportDisablesThePageAndStopsATestPlay)
     EXPECT_EQ (player.part.load(), &tree().genres[1].styles[0].parts[0]);
     EXPECT_FALSE (enabled ("DYN_AddVariant"));  // only the running test's toggle stays usable
     EXPECT_TRUE (enabled ("DYN_TestPart"));
+    EXPECT_TRUE (enabled ("DYN_PartTitle") && enabled ("DYN_StopNoteCaption"));  // captions stay readable
 
     broadcasters.getBroadcaster (PatternControlComponent::transportStartedBroadcast)->sendChangeMessage();
     quorvane::test::runPendingMessages();

@@ -8,6 +8,7 @@
 #include "processor/ActionBroadcasterHandler.h"
 #include "processor/DataContainer.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace
@@ -15,6 +16,7 @@ namespace
 constexpr int listY = 62;
 constexpr int listWidth = 170;
 constexpr int listHeight = 140;
+constexpr int titleRowY = 20;
 constexpr int buttonRowY = 42;
 constexpr int noteRowY = 204;
 constexpr int keyRowY = 279;
@@ -78,6 +80,7 @@ void PatternControlComponent::createUIComponents()
     createColumn (styleLevel, 205, "Style", "Style");
     createColumn (partLevel, 405, "Part", "Part");
     createColumn (variantLevel, 605, "Variant", "Variant");
+    addCaption (405, 226, 58, "DYN_ProbSumCaption", "Weights", juce::Justification::centredRight);
 
     using F = UIControlsFactory;
     columns[styleLevel].test = keep (F::createImageButton2Images (*this, this, 375, 182, 20, 20, "DYN_TestStyle", "Test play the style", nullptr, 0, nullptr, 0), "DYN_TestStyle");
@@ -94,16 +97,24 @@ void PatternControlComponent::createUIComponents()
 
     applyButtonImages();
 
+    addCaption (5, keyRowY, 90, "DYN_ActNoteCaption", "Pattern key", juce::Justification::centredRight);
+    addCaption (240, keyRowY, 78, "DYN_MuteNoteCaption", "Mute key", juce::Justification::centredRight);
+    addCaption (460, keyRowY, 75, "DYN_StopNoteCaption", "Stop key", juce::Justification::centredRight);
     actNote = createNoteSlider (97, keyRowY, "DYN_ActNote", actNoteLabel, "DYN_ActNoteLb", 40);
+    actNote->setTooltip ("Pattern key: hold it and press a genre, style or part key");
     // The mute and stop key labels drag out the clips that mute or stop the pattern.
     muteNoteLabel = keep (new DraggeableMidiSequenceLabel (&broadcasters, nullptr, -1, [this]() -> std::unique_ptr<MidiSequenceFactoryBase> { return tree() != nullptr ? std::make_unique<MuteMidiSequenceFactory> (*tree()) : nullptr; }),
                           "DYN_MuteKeyLb");
     muteNoteLabel->setBounds (420, keyRowY, 40, 20);
     muteNote = createNoteSlider (320, keyRowY, "DYN_MuteNote", muteNoteLabel, "DYN_MuteKeyLb", 40);
+    muteNote->setTooltip ("Mute key: with the pattern key held, mutes the pattern");
+    muteNoteLabel->setTooltip ("Drag the mute clip onto a track");
     stopNoteLabel = keep (new DraggeableMidiSequenceLabel (&broadcasters, nullptr, -1, [this]() -> std::unique_ptr<MidiSequenceFactoryBase> { return tree() != nullptr ? std::make_unique<StopMidiSequenceFactory> (*tree()) : nullptr; }),
                           "DYN_StopNoteLb");
     stopNoteLabel->setBounds (637, keyRowY, 40, 20);
     stopNote = createNoteSlider (537, keyRowY, "DYN_StopNote", stopNoteLabel, "DYN_StopNoteLb", 40);
+    stopNote->setTooltip ("Stop key: with the pattern key held, stops the pattern");
+    stopNoteLabel->setTooltip ("Drag the stop clip onto a track");
     saveButton = keep (F::createTextButton (*this, this, 705, keyRowY, 70, 25, "DYN_Save", "Save", "Save Patterns"), "DYN_Save");
 }
 
@@ -140,6 +151,9 @@ void PatternControlComponent::createColumn (Level level, int x, const juce::Stri
     const auto listId = "DYN_" + juce::String (level == genreLevel ? "Gen" : name) + "List";
     column.list = keep (F::createListBox (*this, x, listY, listWidth, listHeight, listId, column.model), listId);
     column.model->list = column.list;
+    const juce::String titles[] = { "Genres", "Styles", "Parts", "Variants" };
+    auto* title = addCaption (x, titleRowY, listWidth, "DYN_" + shortName + "Title", titles[level], juce::Justification::centredLeft);
+    title->setFont (title->getFont().withHeight (16.0f).boldened());
 
     auto button = [&] (int bx, int by, const juce::String& id, const juce::String& tooltip) { return keep (F::createImageButton (*this, this, bx, by, 20, 20, id, tooltip, nullptr, 0), id); };
     const int bx = x + 50;
@@ -153,7 +167,25 @@ void PatternControlComponent::createColumn (Level level, int x, const juce::Stri
     column.down = button (x + listWidth, listY + 20, "DYN_" + shortName + "MoveDown", "Down");
 
     if (level != variantLevel)
+    {
+        addCaption (x, noteRowY, 48, "DYN_" + shortName + "NoteCaption", "Key", juce::Justification::centredRight);
         column.note = createNoteSlider (bx, noteRowY, "DYN_" + shortName + "Note", column.noteLabel, "DYN_" + shortName + "NoteLb", 35);
+        column.note->setTooltip (name + " key: selects the " + name.toLowerCase() + " while the pattern key is held");
+    }
+}
+
+// A caption stays readable whatever is enabled: it names a list or a key and takes no input.
+juce::Label* PatternControlComponent::addCaption (int x, int y, int width, const juce::String& id, const juce::String& text,
+                                                  juce::Justification justification)
+{
+    auto* caption = keep (UIControlsFactory::createLabel (*this, x, y, width, 20, id, text), id);
+    caption->setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+    caption->setColour (juce::Label::textColourId, juce::Colours::white);
+    caption->setJustificationType (justification);
+    caption->setBorderSize ({ 1, 2, 1, 2 });
+    caption->setInterceptsMouseClicks (false, false);
+    captions.push_back (caption);
+    return caption;
 }
 
 juce::Slider* PatternControlComponent::createNoteSlider (int x, int y, const juce::String& id, juce::Label*& label,
@@ -333,8 +365,10 @@ bool PatternControlComponent::isTesting() const
 
 void PatternControlComponent::updateControls()
 {
+    // Captions stay readable; the rename editor belongs to the rename that is under way.
     for (auto* child : getChildren())
-        child->setEnabled (false);
+        child->setEnabled (std::find (captions.begin(), captions.end(), child) != captions.end()
+                           || (renameLevel >= 0 && child->getComponentID() == nameEditorIds[renameLevel]));
     setEnabled (! transportRunning);
 
     if (isTesting())

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class DataContainer;
 class ActionBroadcasterHandler;
@@ -119,6 +120,8 @@ private:
     void createColumn (Level level, int x, const juce::String& name, const juce::String& shortName);
     juce::Slider* createNoteSlider (int x, int y, const juce::String& id, juce::Label*& label, const juce::String& labelId,
                                     int labelWidth);
+    juce::Label* addCaption (int x, int y, int width, const juce::String& id, const juce::String& text,
+                             juce::Justification justification);
     template <typename T>
     T* keep (T* component, const juce::String& id)
     {
@@ -184,6 +187,7 @@ private:
     juce::Label* actNoteLabel = nullptr;
     juce::Label* muteNoteLabel = nullptr;
     juce::Label* stopNoteLabel = nullptr;
+    std::vector<juce::Label*> captions;
 
     std::unique_ptr<juce::FileChooser> fileChooser;
     QuorvaneLookAndFeel lookAndFeel;
