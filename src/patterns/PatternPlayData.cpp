@@ -298,6 +298,9 @@ void PatternPlayData::stop (int samplePosition, bool clearSelection)
 {
     playState = 0;
     muted = false;
+    // However the pattern ended (stop or part key, end of its last cycle, transport), the pages
+    // hear of it and release their test play toggles.
+    notify (playbackChangedNotification);
     if (clearSelection)
     {
         genre = nullptr;

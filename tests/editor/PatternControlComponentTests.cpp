@@ -340,6 +340,32 @@ TEST_F (PatternPage, TestPlayWhilePlayingFromTheKeyboardLeavesThePlayerAloneUnti
     EXPECT_EQ (player.part.load(), nullptr);
 }
 
+TEST_F (PatternPage, PlaybackChangeReleasesTheTestToggleOnlyWhenThePlayerStopped)
+{
+    auto& player = *data.patternPlayData;
+    auto* playbackChanged = broadcasters.getBroadcaster (PatternPlayData::playbackChangedNotification);
+    select (1, 0, 0, 0);
+    click ("DYN_TestVariant");
+
+    // A cycle queued while the test plays: the toggle stays on and the page stays locked.
+    player.playState = 4;
+    playbackChanged->sendChangeMessage();
+    quorvane::test::runPendingMessages();
+    EXPECT_TRUE (control<juce::Button> ("DYN_TestVariant").getToggleState());
+    EXPECT_FALSE (enabled ("DYN_AddVariant"));
+
+    // The player stopped by itself (its pattern ended, or a stop key): the page is free again,
+    // and the player's own state is left as the player set it.
+    player.playState = 0;
+    player.genre = &tree().genres[0];
+    playbackChanged->sendChangeMessage();
+    quorvane::test::runPendingMessages();
+    EXPECT_FALSE (page->isTesting());
+    EXPECT_TRUE (enabled ("DYN_AddVariant"));
+    EXPECT_TRUE (enabled ("DYN_TestVariant"));
+    EXPECT_EQ (player.genre.load(), &tree().genres[0]);
+}
+
 TEST_F (PatternPage, CancelledImportIsReportedOnlyInTheStyleColumn)
 {
     auto* report = broadcasters.getBroadcaster (PatternControlComponent::errorReportBroadcast);

@@ -164,8 +164,11 @@ TEST (PatternPlayer, partKeysStopAndRestart)
     // Pressing the playing part's key stops it; the note still sounding is ended at the key press.
     const int stopAt = 10;
     const auto stopSample = h.blockStart + stopAt;
+    const uint32_t playbackChanged = 1u << PatternPlayData::playbackChangedNotification;
+    h.player.deliverNotifications();
     h.block ({ { stopAt, PlayerHarness::on (partKey) } });
     EXPECT_EQ (h.player.playState, 0);
+    EXPECT_EQ (h.player.deliverNotifications() & playbackChanged, playbackChanged);
     EXPECT_EQ (h.noteOffSamples (50), std::vector<juce::int64> { stopSample });
     h.runUntil (4 * samplesPerQuarter);
     EXPECT_EQ (h.noteOnSamples (51).size(), 0u);
@@ -180,8 +183,10 @@ TEST (PatternPlayer, partKeysStopAndRestart)
     EXPECT_EQ (h.noteOnSamples (61), std::vector<juce::int64> { pressSample + samplesPerQuarter });
 
     // The stop key stops whatever plays and clears the selection.
+    h.player.deliverNotifications();
     h.pressWithPatternKey ({ 45 });
     EXPECT_EQ (h.player.playState, 0);
+    EXPECT_EQ (h.player.deliverNotifications() & playbackChanged, playbackChanged);
     EXPECT_EQ (h.player.genre.load(), nullptr);
 }
 

@@ -53,7 +53,7 @@ PatternControlComponent::PatternControlComponent (DataContainer& d, ActionBroadc
     : data (d), broadcasters (b), genreModel (&b), styleModel (&b), partModel (&b), variantModel (&b, d.hostTimeSigNumerator, d.hostTimeSigDenominator)
 {
     setLookAndFeel (&lookAndFeel);
-    for (int index : { transportStartedBroadcast, transportStoppedBroadcast, 12, 13, variantAppendedBroadcast, 15, 16 })
+    for (int index : { transportStartedBroadcast, transportStoppedBroadcast, playbackChangedBroadcast, 12, 13, variantAppendedBroadcast, 15, 16 })
         if (auto* broadcaster = broadcasters.getBroadcaster (index))
             broadcaster->addChangeListener (this);
     for (int i = 0; i < numLevels; ++i)
@@ -918,10 +918,24 @@ void PatternControlComponent::stopTest()
         player->part = nullptr;
         player->variant = nullptr;
     }
+    releaseTestToggles();
+}
+
+void PatternControlComponent::releaseTestToggles()
+{
     for (auto& column : columns)
         if (column.test != nullptr)
             column.test->setToggleState (false, juce::dontSendNotification);
     updateControls();
+}
+
+// The player stopped on its own (its pattern ended, a stop or part key, nothing to play): a test
+// toggle that is still on would claim a test play that no longer runs, so it is released.
+void PatternControlComponent::followPlayback()
+{
+    auto* player = data.patternPlayData.get();
+    if (player != nullptr && isTesting() && player->playState.load() == 0)
+        releaseTestToggles();
 }
 
 void PatternControlComponent::save()
@@ -1084,6 +1098,10 @@ void PatternControlComponent::changeListenerCallback (juce::ChangeBroadcaster* s
     else if (type == variantAppendedBroadcast)
     {
         markVariantAppended();
+    }
+    else if (type == playbackChangedBroadcast)
+    {
+        followPlayback();
     }
     else
     {

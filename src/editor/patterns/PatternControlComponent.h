@@ -41,6 +41,7 @@ public:
 
     static constexpr int transportStartedBroadcast = 4;
     static constexpr int transportStoppedBroadcast = 5;
+    static constexpr int playbackChangedBroadcast = 6;
     static constexpr int keysChangedBroadcast = 7;
     static constexpr int variantAppendedBroadcast = 14;
     static constexpr int errorReportBroadcast = 20;
@@ -157,6 +158,8 @@ private:
     void toggleMidi();
     void toggleTest (int mode);
     void stopTest();
+    void releaseTestToggles();
+    void followPlayback();
     void save();
     void reportErrors (const juce::StringArray& messages);
     void markVariantAppended();
