@@ -366,6 +366,96 @@ TEST_F (PatternPage, PlaybackChangeReleasesTheTestToggleOnlyWhenThePlayerStopped
     EXPECT_EQ (player.genre.load(), &tree().genres[0]);
 }
 
+TEST_F (PatternPage, BarsToggleGivesThePartAndEveryVariantOneOrTwoBarsAndKeepsTheSteps)
+{
+    auto& part = tree().genres[1].styles[0].parts[0];  // one bar: V1 MIDI, V2 four steps
+    const auto events = part.variants[0].events.size();
+    tree().resetModified();
+    select (1, 0, 0);
+    EXPECT_FALSE (enabled ("DYN_SwapBars"));
+
+    click ("DYN_NrBars");
+    EXPECT_TRUE (control<juce::Button> ("DYN_NrBars").getToggleState());
+    EXPECT_TRUE (enabled ("DYN_SwapBars"));
+    EXPECT_EQ (part.bars, 2);
+    EXPECT_TRUE (part.modified);
+    for (auto& variant : part.variants)
+    {
+        EXPECT_EQ (variant.bars, 2) << variant.name;
+        EXPECT_TRUE (variant.modified) << variant.name;
+    }
+    EXPECT_EQ (part.variants[0].events.size(), events);
+    // The step track grows by an empty second bar; its first bar is kept.
+    auto& steps = part.variants[1].tracks[0].beatList;
+    ASSERT_EQ (steps.size(), 8u);
+    EXPECT_EQ (steps[0].note, 42);
+    EXPECT_EQ (steps[2].note, 42);
+    for (size_t i = 4; i < 8; ++i)
+        EXPECT_FALSE (steps[i].isSounding()) << i;
+
+    // Back to one bar: the steps stay, so a second toggle brings the second bar back unchanged.
+    steps[5].setNote (50);
+    steps[5].setVelocity (1.0f);
+    click ("DYN_NrBars");
+    EXPECT_FALSE (control<juce::Button> ("DYN_NrBars").getToggleState());
+    EXPECT_FALSE (enabled ("DYN_SwapBars"));
+    EXPECT_EQ (part.bars, 1);
+    EXPECT_EQ (part.variants[0].bars, 1);
+    EXPECT_EQ (part.variants[1].bars, 1);
+    click ("DYN_NrBars");
+    EXPECT_EQ (part.variants[1].tracks[0].beatList[5].note, 50);
+}
+
+TEST_F (PatternPage, SwapBarsExchangesTheBarsOfEveryTwoBarVariant)
+{
+    auto& part = tree().genres[1].styles[0].parts[1];  // two bars, no variants yet
+    PatternVariantDefinition steps;
+    steps.name = "Steps";
+    steps.beats = 4;
+    steps.bars = 2;
+    auto& track = steps.tracks.emplace_back();
+    track.beats = 4;
+    track.bars = 2;
+    track.beatList.resize (8);
+    track.beatList[0] = { false, false, 36, 1.0f, 2.0 };
+    track.beatList[4] = { false, false, 38, 0.5f, 1.0 };
+    PatternVariantDefinition midi;
+    midi.name = "Midi";
+    midi.midi = true;
+    midi.beats = 4;
+    midi.bars = 2;
+    midi.events = { { 0.0, 36, 1.0f, 0.5 }, { 1.5, 37, 0.8f, 0.25 }, { 4.0, 38, 0.6f, 1.0 }, { 6.5, 39, 0.4f, 0.5 } };
+    PatternVariantDefinition oneBar = midi;  // a one-bar variant in a two-bar part is left alone
+    oneBar.name = "OneBar";
+    oneBar.bars = 1;
+    part.variants = { steps, midi, oneBar };
+    tree().resetModified();
+    const auto before = xmlOf (tree());
+
+    select (1, 0, 1);
+    click ("DYN_SwapBars");
+    auto& swappedSteps = part.variants[0].tracks[0].beatList;
+    EXPECT_EQ (swappedSteps[0].note, 38);
+    EXPECT_EQ (swappedSteps[0].length, 1.0);
+    EXPECT_EQ (swappedSteps[4].note, 36);
+    EXPECT_EQ (swappedSteps[4].length, 2.0);
+    // The second bar's events come first, moved back by a bar; the first bar's follow, moved on.
+    auto eventsOf = [] (const PatternVariantDefinition& variant) {
+        std::vector<std::string> text;
+        for (auto& e : variant.events)
+            text.push_back ((juce::String (e.ppq) + " " + juce::String (e.note) + " " + juce::String (e.velocity) + " " + juce::String (e.length)).toStdString());
+        return text;
+    };
+    EXPECT_EQ (eventsOf (part.variants[1]), (std::vector<std::string> { "0 38 0.6 1", "2.5 39 0.4 0.5", "4 36 1 0.5", "5.5 37 0.8 0.25" }));
+    EXPECT_EQ (eventsOf (part.variants[2]), eventsOf (oneBar));
+    EXPECT_TRUE (part.variants[0].modified && part.variants[1].modified);
+    EXPECT_TRUE (tree().needsSaving());
+
+    // Swapping again restores the tree.
+    click ("DYN_SwapBars");
+    EXPECT_EQ (xmlOf (tree()), before);
+}
+
 TEST_F (PatternPage, CancelledImportIsReportedOnlyInTheStyleColumn)
 {
     auto* report = broadcasters.getBroadcaster (PatternControlComponent::errorReportBroadcast);
