@@ -3,6 +3,7 @@
 #include "editor/UIControlsFactory.h"
 #include "editor/patterns/DraggeableMidiSequenceLabel.h"
 #include "editor/patterns/PatternButtonImages.h"
+#include "editor/patterns/PatternTreeLevel.h"
 #include "patterns/PatternExchangeFile.h"
 #include "patterns/PatternPlayData.h"
 #include "processor/ActionBroadcasterHandler.h"
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
+#include <type_traits>
 
 namespace
 {
@@ -102,19 +105,8 @@ void PatternControlComponent::createUIComponents()
     addCaption (460, keyRowY, 75, "DYN_StopNoteCaption", "Stop key", juce::Justification::centredRight);
     actNote = createNoteSlider (97, keyRowY, "DYN_ActNote", actNoteLabel, "DYN_ActNoteLb", 40);
     actNote->setTooltip ("Pattern key: hold it and press a genre, style or part key");
-    // The mute and stop key labels drag out the clips that mute or stop the pattern.
-    muteNoteLabel = keep (new DraggeableMidiSequenceLabel (&broadcasters, nullptr, -1, [this]() -> std::unique_ptr<MidiSequenceFactoryBase> { return tree() != nullptr ? std::make_unique<MuteMidiSequenceFactory> (*tree()) : nullptr; }),
-                          "DYN_MuteKeyLb");
-    muteNoteLabel->setBounds (420, keyRowY, 40, 20);
-    muteNote = createNoteSlider (320, keyRowY, "DYN_MuteNote", muteNoteLabel, "DYN_MuteKeyLb", 40);
-    muteNote->setTooltip ("Mute key: with the pattern key held, mutes the pattern");
-    muteNoteLabel->setTooltip ("Drag the mute clip onto a track");
-    stopNoteLabel = keep (new DraggeableMidiSequenceLabel (&broadcasters, nullptr, -1, [this]() -> std::unique_ptr<MidiSequenceFactoryBase> { return tree() != nullptr ? std::make_unique<StopMidiSequenceFactory> (*tree()) : nullptr; }),
-                          "DYN_StopNoteLb");
-    stopNoteLabel->setBounds (637, keyRowY, 40, 20);
-    stopNote = createNoteSlider (537, keyRowY, "DYN_StopNote", stopNoteLabel, "DYN_StopNoteLb", 40);
-    stopNote->setTooltip ("Stop key: with the pattern key held, stops the pattern");
-    stopNoteLabel->setTooltip ("Drag the stop clip onto a track");
+    muteNote = createClipKeySlider<MuteMidiSequenceFactory> (320, "DYN_MuteNote", muteNoteLabel, "DYN_MuteKeyLb", "mute");
+    stopNote = createClipKeySlider<StopMidiSequenceFactory> (537, "DYN_StopNote", stopNoteLabel, "DYN_StopNoteLb", "stop");
     saveButton = keep (F::createTextButton (*this, this, 705, keyRowY, 70, 25, "DYN_Save", "Save", "Save Patterns"), "DYN_Save");
 }
 
@@ -188,6 +180,25 @@ juce::Label* PatternControlComponent::addCaption (int x, int y, int width, const
     return caption;
 }
 
+// The mute and stop keys: a slider whose note label drags out the clip that mutes or stops the
+// pattern, built from the tree as it is when the drag starts.
+template <typename ClipFactory>
+juce::Slider* PatternControlComponent::createClipKeySlider (int x, const juce::String& id, juce::Label*& label,
+                                                            const juce::String& labelId, const juce::String& action)
+{
+    label = keep (new DraggeableMidiSequenceLabel (&broadcasters, nullptr, -1,
+                                                   [this]() -> std::unique_ptr<MidiSequenceFactoryBase> {
+                                                       return tree() != nullptr ? std::make_unique<ClipFactory> (*tree()) : nullptr;
+                                                   }),
+                  labelId);
+    label->setBounds (x + 100, keyRowY, 40, 20);
+    label->setTooltip ("Drag the " + action + " clip onto a track");
+    auto* slider = createNoteSlider (x, keyRowY, id, label, labelId, 40);
+    slider->setTooltip (action.substring (0, 1).toUpperCase() + action.substring (1) + " key: with the pattern key held, "
+                        + action + "s the pattern");
+    return slider;
+}
+
 juce::Slider* PatternControlComponent::createNoteSlider (int x, int y, const juce::String& id, juce::Label*& label,
                                                          const juce::String& labelId, int labelWidth)
 {
@@ -209,32 +220,24 @@ void PatternControlComponent::init()
 //==============================================================================
 PatternsDefinition* PatternControlComponent::tree() const { return data.patterns.get(); }
 
-PatternGenreDefinition* PatternControlComponent::selectedGenre() const
+PatternTreePath PatternControlComponent::path() const
 {
-    auto* patterns = tree();
-    const int g = selection[genreLevel];
-    return patterns != nullptr && g >= 0 && g < (int) patterns->genres.size() ? &patterns->genres[(size_t) g] : nullptr;
-}
-
-PatternStyleDefinition* PatternControlComponent::selectedStyle() const
-{
-    auto* genre = selectedGenre();
-    const int s = selection[styleLevel];
-    return genre != nullptr && s >= 0 && s < (int) genre->styles.size() ? &genre->styles[(size_t) s] : nullptr;
-}
-
-PatternPartDefinition* PatternControlComponent::selectedPart() const
-{
-    auto* style = selectedStyle();
-    const int p = selection[partLevel];
-    return style != nullptr && p >= 0 && p < (int) style->parts.size() ? &style->parts[(size_t) p] : nullptr;
-}
-
-PatternVariantDefinition* PatternControlComponent::selectedVariant() const
-{
-    auto* part = selectedPart();
-    const int v = selection[variantLevel];
-    return part != nullptr && v >= 0 && v < (int) part->variants.size() ? &part->variants[(size_t) v] : nullptr;
+    // The child at the level's selected index, or null when the index does not point into the list.
+    auto pick = [this] (auto& list, Level level) -> decltype (&list[0]) {
+        const int index = selection[(size_t) level];
+        return index >= 0 && index < (int) list.size() ? &list[(size_t) index] : nullptr;
+    };
+    PatternTreePath path;
+    path.root = tree();
+    if (path.root != nullptr)
+        path.genre = pick (path.root->genres, genreLevel);
+    if (path.genre != nullptr)
+        path.style = pick (path.genre->styles, styleLevel);
+    if (path.style != nullptr)
+        path.part = pick (path.style->parts, partLevel);
+    if (path.part != nullptr)
+        path.variant = pick (path.part->variants, variantLevel);
+    return path;
 }
 
 bool PatternControlComponent::factoryGenre() const
@@ -243,69 +246,47 @@ bool PatternControlComponent::factoryGenre() const
     return genre != nullptr && genre->fromMan;
 }
 
+// Only genres may be added to a factory genre's level; everything below it stays closed.
+bool PatternControlComponent::canExtend (Level level) const { return level == genreLevel || ! factoryGenre(); }
+
 // Number of entries in the list of a level, given the selection above it.
 int PatternControlComponent::childCount (Level level) const
 {
-    switch (level)
-    {
-        case genreLevel: return tree() != nullptr ? (int) tree()->genres.size() : 0;
-        case styleLevel: return selectedGenre() != nullptr ? (int) selectedGenre()->styles.size() : 0;
-        case partLevel: return selectedStyle() != nullptr ? (int) selectedStyle()->parts.size() : 0;
-        case variantLevel: return selectedPart() != nullptr ? (int) selectedPart()->variants.size() : 0;
-        default: return 0;
-    }
+    return visitPatternTreeLevel (level, [this] (auto levelTraits) {
+        using L = decltype (levelTraits);
+        auto* owner = L::owner (path());
+        return owner != nullptr ? (int) L::children (*owner).size() : 0;
+    });
 }
 
-juce::String* PatternControlComponent::nameOf (Level level)
+// The fields of the selected node of a level that the page edits in place; variants have no key.
+PatternControlComponent::NodeFields PatternControlComponent::selectedFields (Level level)
 {
-    switch (level)
-    {
-        case genreLevel: return selectedGenre() != nullptr ? &selectedGenre()->name : nullptr;
-        case styleLevel: return selectedStyle() != nullptr ? &selectedStyle()->name : nullptr;
-        case partLevel: return selectedPart() != nullptr ? &selectedPart()->name : nullptr;
-        case variantLevel: return selectedVariant() != nullptr ? &selectedVariant()->name : nullptr;
-        default: return nullptr;
-    }
-}
-
-bool* PatternControlComponent::modifiedFlagOf (Level level)
-{
-    switch (level)
-    {
-        case genreLevel: return selectedGenre() != nullptr ? &selectedGenre()->modified : nullptr;
-        case styleLevel: return selectedStyle() != nullptr ? &selectedStyle()->modified : nullptr;
-        case partLevel: return selectedPart() != nullptr ? &selectedPart()->modified : nullptr;
-        case variantLevel: return selectedVariant() != nullptr ? &selectedVariant()->modified : nullptr;
-        default: return nullptr;
-    }
+    return visitPatternTreeLevel (level, [this] (auto levelTraits) {
+        using L = decltype (levelTraits);
+        NodeFields fields;
+        if (auto* node = L::node (path()))
+        {
+            fields.name = &node->name;
+            fields.modified = &node->modified;
+            if constexpr (! std::is_same_v<typename L::Node, PatternVariantDefinition>)
+                fields.key = &node->key;
+        }
+        return fields;
+    });
 }
 
 //==============================================================================
-void PatternControlComponent::selectGenre (int index)
+void PatternControlComponent::select (Level level, int index)
 {
-    selection = { index < childCount (genreLevel) ? index : -1, -1, -1, -1 };
+    selection[(size_t) level] = index < childCount (level) ? index : -1;
+    for (int lower = level + 1; lower < numLevels; ++lower)
+        selection[(size_t) lower] = -1;
     updateAfterGenStyPrtVarSelection();
 }
 
-void PatternControlComponent::selectStyle (int index)
-{
-    selection[styleLevel] = index < childCount (styleLevel) ? index : -1;
-    selection[partLevel] = selection[variantLevel] = -1;
-    updateAfterGenStyPrtVarSelection();
-}
-
-void PatternControlComponent::selectPart (int index)
-{
-    selection[partLevel] = index < childCount (partLevel) ? index : -1;
-    selection[variantLevel] = -1;
-    updateAfterGenStyPrtVarSelection();
-}
-
-void PatternControlComponent::selectVariant (int index)
-{
-    selection[variantLevel] = index < childCount (variantLevel) ? index : -1;
-    updateAfterGenStyPrtVarSelection();
-}
+// After an entry was appended to a level's list: the new last entry is the selection.
+void PatternControlComponent::selectLast (Level level) { select (level, childCount (level) - 1); }
 
 // Points every list at the children of the selected node above it, since edits may have moved the
 // nodes in memory, and shows the selection without broadcasting it again.
@@ -445,11 +426,11 @@ void PatternControlComponent::refreshValues()
     show (actNote, actNoteLabel, patterns->key);
     show (muteNote, muteNoteLabel, patterns->muteKey);
     show (stopNote, stopNoteLabel, patterns->stopKey);
-    const int keys[] = { selectedGenre() != nullptr ? selectedGenre()->key : -1,
-                         selectedStyle() != nullptr ? selectedStyle()->key : -1,
-                         selectedPart() != nullptr ? selectedPart()->key : -1 };
     for (int level = 0; level < variantLevel; ++level)
-        show (columns[(size_t) level].note, columns[(size_t) level].noteLabel, keys[level]);
+    {
+        auto* key = selectedFields ((Level) level).key;
+        show (columns[(size_t) level].note, columns[(size_t) level].noteLabel, key != nullptr ? *key : -1);
+    }
 
     auto* part = selectedPart();
     nrBarsButton->setToggleState (part != nullptr && part->bars == 2, juce::dontSendNotification);
@@ -505,181 +486,102 @@ void PatternControlComponent::buttonClicked (juce::Button* button)
         return save();
 }
 
+// Appends the node that make (levelTraits, owner) builds to the selected owner of the level, marks the
+// owner modified and selects the new entry.
+template <typename Make>
+void PatternControlComponent::appendNode (Level level, Make&& make)
+{
+    if (! canExtend (level))
+        return;
+    const bool appended = visitPatternTreeLevel (level, [this, &make] (auto levelTraits) {
+        using L = decltype (levelTraits);
+        auto* owner = L::owner (path());
+        if (owner == nullptr)
+            return false;
+        typename L::Node node = make (levelTraits, *owner);
+        TreeEdit edit (data);
+        L::children (*owner).push_back (std::move (node));
+        owner->modified = true;
+        return true;
+    });
+    if (appended)
+        selectLast (level);
+}
+
 void PatternControlComponent::addNode (Level level)
 {
-    auto* patterns = tree();
-    if (patterns == nullptr)
-        return;
-    {
-        TreeEdit edit (data);
-        switch (level)
+    appendNode (level, [this] (auto levelTraits, auto& owner) {
+        using Node = typename decltype (levelTraits)::Node;
+        Node node;
+        node.name = "New";
+        if constexpr (std::is_same_v<Node, PatternGenreDefinition>)
+            node.fromMan = false;
+        if constexpr (std::is_same_v<Node, PatternVariantDefinition>)
         {
-            case genreLevel:
-            {
-                PatternGenreDefinition genre;
-                genre.name = "New";
-                genre.fromMan = false;
-                patterns->addGenre (genre);
-                break;
-            }
-            case styleLevel:
-            {
-                auto* genre = selectedGenre();
-                if (genre == nullptr || genre->fromMan)
-                    return;
-                genre->styles.emplace_back().name = "New";
-                genre->modified = true;
-                break;
-            }
-            case partLevel:
-            {
-                auto* style = selectedStyle();
-                if (style == nullptr || factoryGenre())
-                    return;
-                style->parts.emplace_back().name = "New";
-                style->modified = true;
-                break;
-            }
-            case variantLevel:
-            {
-                auto* part = selectedPart();
-                if (part == nullptr || factoryGenre())
-                    return;
-                auto& variant = part->variants.emplace_back();
-                variant.name = "New";
-                variant.midi = true;
-                variant.beats = 8;
-                variant.bars = part->bars;
-                variant.sigNum = juce::roundToInt (data.hostTimeSigNumerator.load());
-                variant.sigDenum = juce::roundToInt (data.hostTimeSigDenominator.load());
-                variant.prob = part->variants.size() == 1 ? 1.0 : 0.0;
-                part->modified = true;
-                break;
-            }
-            default: return;
+            node.midi = true;
+            node.beats = 8;
+            node.bars = owner.bars;
+            node.sigNum = juce::roundToInt (data.hostTimeSigNumerator.load());
+            node.sigDenum = juce::roundToInt (data.hostTimeSigDenominator.load());
+            node.prob = owner.variants.empty() ? 1.0 : 0.0;
         }
-    }
-    selection[(size_t) level] = childCount (level) - 1;
-    for (int lower = level + 1; lower < numLevels; ++lower)
-        selection[(size_t) lower] = -1;
-    updateAfterGenStyPrtVarSelection();
+        return node;
+    });
 }
 
 void PatternControlComponent::deleteNode (Level level)
 {
     const int index = selection[(size_t) level];
-    if (index < 0 || (level != genreLevel && factoryGenre()))
+    // A factory genre can neither be deleted nor lose anything below it.
+    if (index < 0 || factoryGenre())
         return;
-    {
+    const bool deleted = visitPatternTreeLevel (level, [this, index] (auto levelTraits) {
+        using L = decltype (levelTraits);
+        auto* owner = L::owner (path());
+        if (owner == nullptr || index >= (int) L::children (*owner).size())
+            return false;
         TreeEdit edit (data);
-        switch (level)
-        {
-            case genreLevel:
-                if (selectedGenre() == nullptr || selectedGenre()->fromMan)
-                    return;
-                tree()->genres.erase (tree()->genres.begin() + index);
-                tree()->modified = true;
-                break;
-            case styleLevel:
-                selectedGenre()->styles.erase (selectedGenre()->styles.begin() + index);
-                selectedGenre()->modified = true;
-                break;
-            case partLevel:
-                selectedStyle()->parts.erase (selectedStyle()->parts.begin() + index);
-                selectedStyle()->modified = true;
-                break;
-            case variantLevel:
-                selectedPart()->variants.erase (selectedPart()->variants.begin() + index);
-                selectedPart()->modified = true;
-                break;
-            default: return;
-        }
-    }
-    for (int lower = level; lower < numLevels; ++lower)
-        selection[(size_t) lower] = -1;
-    updateAfterGenStyPrtVarSelection();
+        L::children (*owner).erase (L::children (*owner).begin() + index);
+        owner->modified = true;
+        return true;
+    });
+    if (deleted)
+        select (level, -1);
 }
 
 void PatternControlComponent::copyNode (Level level)
 {
-    switch (level)
-    {
-        case genreLevel:
-            if (auto* n = selectedGenre())
-                clipboard.genre = *n;
-            else
-                return;
-            break;
-        case styleLevel:
-            if (auto* n = selectedStyle())
-                clipboard.style = *n;
-            else
-                return;
-            break;
-        case partLevel:
-            if (auto* n = selectedPart())
-                clipboard.part = *n;
-            else
-                return;
-            break;
-        case variantLevel:
-            if (auto* n = selectedVariant())
-                clipboard.variant = *n;
-            else
-                return;
-            break;
-        default: return;
-    }
+    const bool copied = visitPatternTreeLevel (level, [this] (auto levelTraits) {
+        using L = decltype (levelTraits);
+        auto* node = L::node (path());
+        if (node != nullptr)
+            std::get<typename L::Node> (clipboard.nodes) = *node;
+        return node != nullptr;
+    });
+    if (! copied)
+        return;
     clipboard.kind = level;
     updateControls();
 }
 
 void PatternControlComponent::pasteNode (Level level)
 {
-    if (clipboard.kind != level || tree() == nullptr || (level != genreLevel && factoryGenre()))
+    if (clipboard.kind != level)
         return;
-    auto renamed = [] (auto node) {
+    appendNode (level, [this] (auto levelTraits, auto& owner) {
+        using Node = typename decltype (levelTraits)::Node;
+        auto node = std::get<Node> (clipboard.nodes);
         node.name += "_copy";
         node.modified = true;
-        return node;
-    };
-    {
-        TreeEdit edit (data);
-        switch (level)
+        if constexpr (std::is_same_v<Node, PatternVariantDefinition>)
         {
-            case genreLevel: tree()->addGenre (renamed (clipboard.genre)); break;
-            case styleLevel:
-                if (selectedGenre() == nullptr)
-                    return;
-                selectedGenre()->styles.push_back (renamed (clipboard.style));
-                selectedGenre()->modified = true;
-                break;
-            case partLevel:
-                if (selectedStyle() == nullptr)
-                    return;
-                selectedStyle()->parts.push_back (renamed (clipboard.part));
-                selectedStyle()->modified = true;
-                break;
-            case variantLevel:
-            {
-                auto* part = selectedPart();
-                if (part == nullptr)
-                    return;
-                auto variant = renamed (clipboard.variant);
-                if (variant.bars != part->bars && ! variant.midi)
-                    variant.fitTracksToBars (part->bars);
-                variant.bars = part->bars;
-                part->variants.push_back (std::move (variant));
-                part->modified = true;
-                break;
-            }
-            default: return;
+            // A variant takes the bars of the part it is pasted into.
+            if (node.bars != owner.bars && ! node.midi)
+                node.fitTracksToBars (owner.bars);
+            node.bars = owner.bars;
         }
-    }
-    selection[(size_t) level] = childCount (level) - 1;
-    for (int lower = level + 1; lower < numLevels; ++lower)
-        selection[(size_t) lower] = -1;
-    updateAfterGenStyPrtVarSelection();
+        return node;
+    });
 }
 
 void PatternControlComponent::moveNode (Level level, int delta)
@@ -688,17 +590,11 @@ void PatternControlComponent::moveNode (Level level, int delta)
     const int other = index + delta;
     if (index < 0 || other < 0 || other >= childCount (level))
         return;
-    {
+    visitPatternTreeLevel (level, [this, index, other] (auto levelTraits) {
+        using L = decltype (levelTraits);
         TreeEdit edit (data);
-        switch (level)
-        {
-            case genreLevel: tree()->swapGenres (index, other); break;
-            case styleLevel: selectedGenre()->swapStyles (index, other); break;
-            case partLevel: selectedStyle()->swapParts (index, other); break;
-            case variantLevel: selectedPart()->swapVariants (index, other); break;
-            default: return;
-        }
-    }
+        L::swap (*L::owner (path()), index, other);
+    });
     selection[(size_t) level] = other;
     updateAfterGenStyPrtVarSelection();
 }
@@ -706,32 +602,31 @@ void PatternControlComponent::moveNode (Level level, int delta)
 //==============================================================================
 void PatternControlComponent::chooseImportFile (Level level)
 {
-    fileChooser = std::make_unique<juce::FileChooser> ("Import from...", dialogFolder, "*.pxc");
-    juce::Component::SafePointer<PatternControlComponent> page (this);
-    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                              [page, level] (const juce::FileChooser& chooser) {
-                                  if (page == nullptr)
-                                      return;
-                                  auto file = chooser.getResult();
-                                  if (file != juce::File())
-                                      page->dialogFolder = file.getParentDirectory();
-                                  page->importFrom (level, file);
-                              });
+    chooseFile ("Import from...", juce::FileBrowserComponent::openMode,
+                [level] (PatternControlComponent& page, const juce::File& file) { page.importFrom (level, file); });
 }
 
 void PatternControlComponent::chooseExportFile (Level level)
 {
-    fileChooser = std::make_unique<juce::FileChooser> ("Export to...", dialogFolder, "*.pxc");
+    chooseFile ("Export to...", juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
+                [level] (PatternControlComponent& page, const juce::File& file) { page.exportTo (level, file); });
+}
+
+// Opens the dialog asynchronously in the dialog folder; a chosen file's folder is where the next
+// dialog opens. use gets an empty file when the dialog was cancelled.
+void PatternControlComponent::chooseFile (const juce::String& title, int modeFlags,
+                                          std::function<void (PatternControlComponent&, const juce::File&)> use)
+{
+    fileChooser = std::make_unique<juce::FileChooser> (title, dialogFolder, "*.pxc");
     juce::Component::SafePointer<PatternControlComponent> page (this);
-    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                  | juce::FileBrowserComponent::warnAboutOverwriting,
-                              [page, level] (const juce::FileChooser& chooser) {
+    fileChooser->launchAsync (modeFlags | juce::FileBrowserComponent::canSelectFiles,
+                              [page, use = std::move (use)] (const juce::FileChooser& chooser) {
                                   if (page == nullptr)
                                       return;
-                                  auto file = chooser.getResult();
+                                  const auto file = chooser.getResult();
                                   if (file != juce::File())
                                       page->dialogFolder = file.getParentDirectory();
-                                  page->exportTo (level, file);
+                                  use (*page, file);
                               });
 }
 
@@ -746,31 +641,24 @@ void PatternControlComponent::importFrom (Level level, const juce::File& file)
             reportErrors ({ "Empty import path" });
         return;
     }
-    if (level != genreLevel && factoryGenre())
+    if (! canExtend (level))
         return;
 
     ErrorInfo errors;
-    bool added = false;
-    {
+    const bool added = visitPatternTreeLevel (level, [this, &file, &errors] (auto levelTraits) {
+        using L = decltype (levelTraits);
+        auto* owner = L::owner (path());
+        if (owner == nullptr)
+            return false;
         TreeEdit edit (data);
-        switch (level)
-        {
-            case genreLevel: added = PatternExchangeFile::importGenre (file, *tree(), errors); break;
-            case styleLevel: added = selectedGenre() != nullptr && PatternExchangeFile::importStyle (file, *selectedGenre(), errors); break;
-            case partLevel: added = selectedStyle() != nullptr && PatternExchangeFile::importPart (file, *selectedStyle(), errors); break;
-            case variantLevel: added = selectedPart() != nullptr && PatternExchangeFile::importVariant (file, *selectedPart(), errors); break;
-            default: break;
-        }
-    }
+        return L::importInto (file, *owner, errors);
+    });
     if (errors.error)
         reportErrors (errors.messages);
     if (added)
-    {
-        selection[(size_t) level] = childCount (level) - 1;
-        for (int lower = level + 1; lower < numLevels; ++lower)
-            selection[(size_t) lower] = -1;
-    }
-    updateAfterGenStyPrtVarSelection();
+        selectLast (level);
+    else
+        updateAfterGenStyPrtVarSelection();
 }
 
 void PatternControlComponent::exportTo (Level level, const juce::File& chosen)
@@ -780,26 +668,11 @@ void PatternControlComponent::exportTo (Level level, const juce::File& chosen)
     const auto file = chosen.hasFileExtension (PatternExchangeFile::fileExtension)
                           ? chosen
                           : juce::File (chosen.getFullPathName() + PatternExchangeFile::fileExtension);
-    switch (level)
-    {
-        case genreLevel:
-            if (auto* n = selectedGenre())
-                PatternExchangeFile::exportGenre (*n, file);
-            break;
-        case styleLevel:
-            if (auto* n = selectedStyle())
-                PatternExchangeFile::exportStyle (*n, file);
-            break;
-        case partLevel:
-            if (auto* n = selectedPart())
-                PatternExchangeFile::exportPart (*n, file);
-            break;
-        case variantLevel:
-            if (auto* n = selectedVariant())
-                PatternExchangeFile::exportVariant (*n, file);
-            break;
-        default: break;
-    }
+    visitPatternTreeLevel (level, [this, &file] (auto levelTraits) {
+        using L = decltype (levelTraits);
+        if (auto* node = L::node (path()))
+            L::exportTo (*node, file);
+    });
 }
 
 void PatternControlComponent::reportErrors (const juce::StringArray& messages)
@@ -963,33 +836,33 @@ void PatternControlComponent::sliderValueChanged (juce::Slider* slider)
     if (patterns == nullptr)
         return;
     const int value = (int) slider->getValue();
-    auto setKey = [value] (int& key, bool* modified) {
-        if (key == value)
-            return;
-        key = value;
-        if (modified != nullptr)
-            *modified = true;
-    };
-
-    // The player reads the keys while it handles key presses.
-    std::optional<TreeEdit> edit;
-    edit.emplace (data);
+    // The root's keys do not mark the tree modified: a change of them alone is not saved.
+    int* key = nullptr;
+    bool* modified = nullptr;
     if (slider == actNote)
-        setKey (patterns->key, nullptr);
+        key = &patterns->key;
     else if (slider == muteNote)
-        setKey (patterns->muteKey, nullptr);
+        key = &patterns->muteKey;
     else if (slider == stopNote)
-        setKey (patterns->stopKey, nullptr);
-    else if (slider == columns[genreLevel].note && selectedGenre() != nullptr)
-        setKey (selectedGenre()->key, &selectedGenre()->modified);
-    else if (slider == columns[styleLevel].note && selectedStyle() != nullptr)
-        setKey (selectedStyle()->key, &selectedStyle()->modified);
-    else if (slider == columns[partLevel].note && selectedPart() != nullptr)
-        setKey (selectedPart()->key, &selectedPart()->modified);
-    else
+        key = &patterns->stopKey;
+    for (int level = 0; level < variantLevel && key == nullptr; ++level)
+        if (slider == columns[(size_t) level].note)
+        {
+            const auto fields = selectedFields ((Level) level);
+            key = fields.key;
+            modified = fields.modified;
+        }
+    if (key == nullptr)
         return;
 
-    edit.reset();
+    if (*key != value)
+    {
+        // The player reads the keys while it handles key presses.
+        TreeEdit edit (data);
+        *key = value;
+        if (modified != nullptr)
+            *modified = true;
+    }
     if (auto* keysChanged = broadcasters.getBroadcaster (keysChangedBroadcast))
         keysChanged->sendChangeMessage();
     refreshValues();
@@ -1004,18 +877,8 @@ void PatternControlComponent::beginRename (Level level, int row)
         return;
     // Renaming a row selects it, so that the name belongs to the selected node.
     if (selection[(size_t) level] != row)
-    {
-        const int levelIndex = level;
-        if (levelIndex == genreLevel)
-            selectGenre (row);
-        else if (levelIndex == styleLevel)
-            selectStyle (row);
-        else if (levelIndex == partLevel)
-            selectPart (row);
-        else
-            selectVariant (row);
-    }
-    auto* name = nameOf (level);
+        select (level, row);
+    auto* name = selectedFields (level).name;
     auto* list = columns[(size_t) level].list;
     if (name == nullptr || list == nullptr)
         return;
@@ -1032,12 +895,12 @@ void PatternControlComponent::textEditorReturnKeyPressed (juce::TextEditor& edit
 {
     if (renameLevel >= 0 && editor.getComponentID() == nameEditorIds[renameLevel])
     {
-        auto* name = nameOf ((Level) renameLevel);
+        const auto fields = selectedFields ((Level) renameLevel);
         const auto newName = editor.getText();
-        if (name != nullptr && newName != *name)
+        if (fields.name != nullptr && newName != *fields.name)
         {
-            *name = newName;
-            *modifiedFlagOf ((Level) renameLevel) = true;
+            *fields.name = newName;
+            *fields.modified = true;
         }
     }
     endRename (editor);
@@ -1075,17 +938,9 @@ void PatternControlComponent::changeListenerCallback (juce::ChangeBroadcaster* s
     const int row = message->firstInt;
     if (type >= firstSelectionBroadcast && type < firstSelectionBroadcast + numLevels)
     {
-        const int level = type - firstSelectionBroadcast;
-        if (row == selection[(size_t) level])
-            return;
-        if (level == genreLevel)
-            selectGenre (row);
-        else if (level == styleLevel)
-            selectStyle (row);
-        else if (level == partLevel)
-            selectPart (row);
-        else
-            selectVariant (row);
+        const auto level = (Level) (type - firstSelectionBroadcast);
+        if (row != selection[(size_t) level])
+            select (level, row);
     }
     else if (type >= firstRenameBroadcast && type < firstRenameBroadcast + numLevels)
     {
@@ -1118,7 +973,7 @@ void PatternControlComponent::markVariantAppended()
     auto& variant = part->variants.back();
     variant.name += "*";
     variant.modified = true;
-    selectVariant ((int) part->variants.size() - 1);
+    selectLast (variantLevel);
 }
 
 void PatternControlComponent::paint (juce::Graphics& g)

@@ -4,13 +4,16 @@
 #include "editor/DynComponentHandler.h"
 #include "editor/patterns/PatternGenreListboxModel.h"
 #include "editor/patterns/PatternPartListboxModel.h"
+#include "editor/patterns/PatternTreePath.h"
 #include "editor/patterns/PatternStyleListboxModel.h"
 #include "editor/patterns/PatternVariantListboxModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 class DataContainer;
@@ -56,10 +59,11 @@ public:
     void init();
 
     // Selection of one level; -1 clears it. Lower levels are cleared and their lists re-pointed.
-    void selectGenre (int index);
-    void selectStyle (int index);
-    void selectPart (int index);
-    void selectVariant (int index);
+    void select (Level level, int index);
+    void selectGenre (int index) { select (genreLevel, index); }
+    void selectStyle (int index) { select (styleLevel, index); }
+    void selectPart (int index) { select (partLevel, index); }
+    void selectVariant (int index) { select (variantLevel, index); }
     void unselectStyle() { selectStyle (-1); }
     int getSelection (Level level) const { return selection[(size_t) level]; }
 
@@ -111,16 +115,16 @@ private:
     struct Clipboard
     {
         int kind = -1;  // a Level, or -1 when empty
-        PatternGenreDefinition genre;
-        PatternStyleDefinition style;
-        PatternPartDefinition part;
-        PatternVariantDefinition variant;
+        std::tuple<PatternGenreDefinition, PatternStyleDefinition, PatternPartDefinition, PatternVariantDefinition> nodes;
     };
 
     void applyButtonImages();
     void createColumn (Level level, int x, const juce::String& name, const juce::String& shortName);
     juce::Slider* createNoteSlider (int x, int y, const juce::String& id, juce::Label*& label, const juce::String& labelId,
                                     int labelWidth);
+    template <typename ClipFactory>
+    juce::Slider* createClipKeySlider (int x, const juce::String& id, juce::Label*& label, const juce::String& labelId,
+                                       const juce::String& action);
     juce::Label* addCaption (int x, int y, int width, const juce::String& id, const juce::String& text,
                              juce::Justification justification);
     template <typename T>
@@ -131,14 +135,22 @@ private:
     }
 
     PatternsDefinition* tree() const;
-    PatternGenreDefinition* selectedGenre() const;
-    PatternStyleDefinition* selectedStyle() const;
-    PatternPartDefinition* selectedPart() const;
-    PatternVariantDefinition* selectedVariant() const;
+    PatternTreePath path() const;
+    PatternGenreDefinition* selectedGenre() const { return path().genre; }
+    PatternStyleDefinition* selectedStyle() const { return path().style; }
+    PatternPartDefinition* selectedPart() const { return path().part; }
+    PatternVariantDefinition* selectedVariant() const { return path().variant; }
     bool factoryGenre() const;
+    bool canExtend (Level level) const;
     int childCount (Level level) const;
-    juce::String* nameOf (Level level);
-    bool* modifiedFlagOf (Level level);
+    struct NodeFields
+    {
+        juce::String* name = nullptr;
+        bool* modified = nullptr;
+        int* key = nullptr;
+    };
+    NodeFields selectedFields (Level level);
+    void selectLast (Level level);
 
     void refreshLists();
     void showSelection (Level level);
@@ -146,6 +158,8 @@ private:
     void enableColumns();
     void refreshValues();
 
+    template <typename Make>
+    void appendNode (Level level, Make&& make);
     void addNode (Level level);
     void deleteNode (Level level);
     void copyNode (Level level);
@@ -153,6 +167,7 @@ private:
     void moveNode (Level level, int delta);
     void chooseImportFile (Level level);
     void chooseExportFile (Level level);
+    void chooseFile (const juce::String& title, int modeFlags, std::function<void (PatternControlComponent&, const juce::File&)> use);
     void toggleBars();
     void swapBars();
     void toggleMidi();
