@@ -66,7 +66,8 @@ public:
         lines.clear();
         for (auto& path : files)
             lines.addArray (describe (juce::File (path)));
-        std::cout << "dropped:\n" << lines.joinIntoString ("\n") << std::endl;
+        std::cout << "dropped:\n"
+                  << lines.joinIntoString ("\n") << std::endl;
         repaint();
     }
 
