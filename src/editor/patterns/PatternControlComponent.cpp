@@ -279,7 +279,7 @@ PatternControlComponent::NodeFields PatternControlComponent::selectedFields (Lev
 //==============================================================================
 void PatternControlComponent::select (Level level, int index)
 {
-    selection[(size_t) level] = index < childCount (level) ? index : -1;
+    selection[(size_t) level] = index >= 0 && index < childCount (level) ? index : -1;
     for (int lower = level + 1; lower < numLevels; ++lower)
         selection[(size_t) lower] = -1;
     updateAfterGenStyPrtVarSelection();

@@ -4,8 +4,8 @@
 #include "editor/DynComponentHandler.h"
 #include "editor/patterns/PatternGenreListboxModel.h"
 #include "editor/patterns/PatternPartListboxModel.h"
-#include "editor/patterns/PatternTreePath.h"
 #include "editor/patterns/PatternStyleListboxModel.h"
+#include "editor/patterns/PatternTreePath.h"
 #include "editor/patterns/PatternVariantListboxModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
