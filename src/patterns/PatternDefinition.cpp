@@ -95,7 +95,24 @@ void PatternBeatDefinition::setLength (double newLength)
     length = newLength;
 }
 
+bool PatternBeatDefinition::operator== (const PatternBeatDefinition& other) const
+{
+    return learn == other.learn && modified == other.modified && note == other.note && velocity == other.velocity
+           && length == other.length;
+}
+
+bool PatternNoteEvent::operator== (const PatternNoteEvent& other) const
+{
+    return ppq == other.ppq && note == other.note && velocity == other.velocity && length == other.length;
+}
+
 //==============================================================================
+bool PatternTrackDefinition::operator== (const PatternTrackDefinition& other) const
+{
+    return beats == other.beats && bars == other.bars && modified == other.modified && id == other.id
+           && beatList == other.beatList;
+}
+
 int PatternTrackDefinition::expectedSteps() const
 {
     if (beats <= 0 || bars <= 0)
@@ -137,6 +154,41 @@ void PatternTrackDefinition::swapBars()
         }
     }
     modified = true;
+}
+
+void PatternTrackDefinition::changeStepsPerBar (int newBeats)
+{
+    if (newBeats <= 0 || newBeats == beats)
+        return;
+    const int oldBeats = beats;
+    beats = newBeats;
+    modified = true;
+    if (oldBeats <= 0)
+    {
+        reset();
+        return;
+    }
+
+    const int heldBars = (int) ((beatList.size() + (size_t) oldBeats - 1) / (size_t) oldBeats);
+    std::vector<PatternBeatDefinition> regridded ((size_t) (std::max (bars, heldBars) * newBeats));
+    const PatternBeatDefinition empty;
+    for (size_t i = 0; i < beatList.size(); ++i)
+    {
+        auto step = beatList[i];
+        step.modified = false;
+        if (step == empty)
+            continue;
+        const auto bar = (int) i / oldBeats;
+        const auto place = (double) ((int) i % oldBeats) * newBeats / oldBeats;
+        const auto newPlace = std::min (newBeats - 1, (int) std::ceil (place - 0.5));
+        auto& target = regridded[(size_t) (bar * newBeats + newPlace)];
+        if (target != empty && (target.isSounding() || ! step.isSounding()))
+            continue;
+        step.length = step.length * newBeats / oldBeats;
+        step.modified = true;
+        target = step;
+    }
+    beatList = std::move (regridded);
 }
 
 const PatternBeatDefinition* PatternTrackDefinition::stepAt (int index) const
@@ -327,6 +379,27 @@ void PatternVariantDefinition::fitTracksToBars (int newBars)
         }
         track.repair();
     }
+}
+
+void PatternVariantDefinition::changeStepsPerBar (int newBeats)
+{
+    if (newBeats <= 0 || newBeats == beats)
+        return;
+    beats = newBeats;
+    modified = true;
+    for (auto& track : tracks)
+    {
+        track.bars = bars;
+        track.changeStepsPerBar (newBeats);
+        track.repair();
+    }
+}
+
+bool PatternVariantDefinition::operator== (const PatternVariantDefinition& other) const
+{
+    return beats == other.beats && bars == other.bars && prob == other.prob && modified == other.modified
+           && name == other.name && midi == other.midi && sigNum == other.sigNum && sigDenum == other.sigDenum
+           && tracks == other.tracks && events == other.events;
 }
 
 bool PatternVariantDefinition::isModified() const

@@ -26,6 +26,10 @@ struct PatternBeatDefinition
     void setLength (double newLength);
 
     bool isSounding() const { return note > 0 && velocity > 0.0f; }
+
+    // Any thread. Equal in every field, the flags included.
+    bool operator== (const PatternBeatDefinition& other) const;
+    bool operator!= (const PatternBeatDefinition& other) const { return ! (*this == other); }
 };
 
 // One note of a free MIDI variant.
@@ -35,6 +39,9 @@ struct PatternNoteEvent
     int note = 0;
     float velocity = 0.0f;
     double length = 0.0;  // in quarter notes
+
+    bool operator== (const PatternNoteEvent& other) const;
+    bool operator!= (const PatternNoteEvent& other) const { return ! (*this == other); }
 };
 
 struct PatternTrackDefinition
@@ -53,8 +60,18 @@ struct PatternTrackDefinition
     void repair();
     // Message thread. Exchanges the two bars of a two-bar track.
     void swapBars();
+    // Message thread. Gives the track newBeats steps per bar. Each step that holds anything moves to
+    // the step of the new grid nearest its place in its bar (rounding down at the half, never past the
+    // bar's last step) and keeps its duration (its length in steps is scaled); where several land on
+    // one step a sounding one wins over a silent one, then the earlier. Every bar the track holds is
+    // kept, so it holds at least newBeats x bars steps afterwards, as repair() would leave it.
+    void changeStepsPerBar (int newBeats);
     // Any thread. Step i, or null when the track holds fewer steps.
     const PatternBeatDefinition* stepAt (int index) const;
+
+    // Any thread. Equal in every field and step, the change flags included.
+    bool operator== (const PatternTrackDefinition& other) const;
+    bool operator!= (const PatternTrackDefinition& other) const { return ! (*this == other); }
 };
 
 struct PatternVariantDefinition
@@ -80,10 +97,18 @@ struct PatternVariantDefinition
     void write (juce::XmlElement* parent) const;
     // Message thread. Sets bars and gives every track the same bars, padded to a full grid.
     void fitTracksToBars (int newBars);
+    // Message thread. Sets beats and moves every track's steps onto the new grid (see
+    // PatternTrackDefinition::changeStepsPerBar); marks the variant modified when beats change.
+    void changeStepsPerBar (int newBeats);
     // Any thread. True when the variant or anything below it carries a change.
     bool isModified() const;
     // Message thread. Clears the flags of the variant, its tracks and steps.
     void resetModified();
+
+    // Any thread. Equal in every field, track, step and event, the change and learn flags included:
+    // the pattern editors compare their working copy with snapshots and with the tree by it.
+    bool operator== (const PatternVariantDefinition& other) const;
+    bool operator!= (const PatternVariantDefinition& other) const { return ! (*this == other); }
 
 private:
     void readEvents (const juce::XmlElement* element);

@@ -82,19 +82,25 @@ void PatternPlayData::prepareBuffers()
                 for (auto& p : s.parts)
                     for (auto& v : p.variants)
                         largest = std::max (largest, PatternPlayerPlayBuffers::maxNotesPerCycle (v));
+    if (auto* copy = editedCopy.load())
+        largest = std::max (largest, PatternPlayerPlayBuffers::maxNotesPerCycle (*copy));
     buffers.reserve (largest);
 }
 
 void PatternPlayData::validateSelection()
 {
     // Every pointer must still address a node of the tree, and a node below a selected parent must
-    // belong to that parent; anything else is cleared.
-    bool genreFound = false, styleFound = false, partFound = false, variantFound = false;
-    bool learnFound = false, conversionFound = false;
+    // belong to that parent; anything else is cleared. The editor's working copy is outside the
+    // tree and stays valid while it is registered.
+    auto* const copy = editedCopy.load();
     auto* const g0 = genre.load();
     auto* const s0 = style.load();
     auto* const p0 = part.load();
     auto* const v0 = variant.load();
+    bool genreFound = false, styleFound = false, partFound = false;
+    bool variantFound = copy != nullptr && v0 == copy;
+    bool learnFound = copy != nullptr && learnVariant.load() == copy;
+    bool conversionFound = copy != nullptr && conversionTarget.load() == copy;
 
     if (patterns != nullptr)
         for (auto& g : patterns->genres)

@@ -88,6 +88,10 @@ public:
     std::atomic<int> playState { 0 };
     std::atomic<int> learnState { 0 };
     std::atomic<bool> muted { false };
+    // The pattern editor's working copy, a variant that lives outside the tree: learnVariant and
+    // variant may point at it while it is edited and test-played, and the queues are sized for it
+    // too. The editor sets it (message thread) and clears it before the copy goes away.
+    std::atomic<PatternVariantDefinition*> editedCopy { nullptr };
 
     PatternsDefinition* const patterns;
     PluginParameters* const parameters;

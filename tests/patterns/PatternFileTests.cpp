@@ -334,6 +334,64 @@ TEST (PatternFile, trackEditing)
     EXPECT_EQ (track.beatList[1].note, 0);
 }
 
+TEST (PatternFile, changingStepsPerBarKeepsEachStepNearItsPlaceInTheBar)
+{
+    struct Placed
+    {
+        int index;
+        int note;
+        double length;
+    };
+    struct Case
+    {
+        const char* what;
+        int beats, bars, heldBars;  // a track may hold more bars than its variant plays
+        std::vector<Placed> steps;  // steps before, length in old steps
+        int newBeats;
+        size_t expectedSize;
+        std::vector<Placed> expected;  // every sounding step after
+    };
+    const Case cases[] = {
+        { "halved", 16, 1, 1, { { 0, 36, 1.0 }, { 4, 38, 2.0 }, { 14, 42, 1.0 } }, 8, 8, { { 0, 36, 0.5 }, { 2, 38, 1.0 }, { 7, 42, 0.5 } } },
+        { "quadrupled", 4, 1, 1, { { 1, 36, 1.0 }, { 3, 38, 0.5 } }, 16, 16, { { 4, 36, 4.0 }, { 12, 38, 2.0 } } },
+        { "to triplets, halves round down", 16, 1, 1, { { 2, 36, 1.0 }, { 4, 38, 1.0 }, { 15, 42, 1.0 } }, 12, 12,
+          { { 1, 36, 0.75 }, { 3, 38, 0.75 }, { 11, 42, 0.75 } } },
+        { "collisions keep the earlier", 4, 1, 1, { { 0, 36, 1.0 }, { 1, 38, 1.0 } }, 1, 1, { { 0, 36, 0.25 } } },
+        { "a later sounding step beats a silent one", 4, 1, 1, { { 0, 0, 1.0 }, { 1, 38, 1.0 } }, 1, 1, { { 0, 38, 0.25 } } },
+        { "each bar keeps its own steps", 4, 2, 2, { { 2, 36, 1.0 }, { 6, 38, 1.0 } }, 8, 16, { { 4, 36, 2.0 }, { 12, 38, 2.0 } } },
+        { "bars held beyond the variant stay", 4, 1, 2, { { 5, 38, 1.0 } }, 8, 16, { { 10, 38, 2.0 } } },
+    };
+    for (auto& c : cases)
+    {
+        PatternTrackDefinition track;
+        track.beats = c.beats;
+        track.bars = c.bars;
+        track.beatList.resize ((size_t) (c.beats * c.heldBars));
+        for (auto& s : c.steps)
+        {
+            track.beatList[(size_t) s.index] = step (s.note, 1.0f, s.length);
+            track.beatList[(size_t) s.index].learn = true;
+        }
+        track.changeStepsPerBar (c.newBeats);
+
+        EXPECT_EQ (track.beats, c.newBeats) << c.what;
+        ASSERT_EQ (track.beatList.size(), c.expectedSize) << c.what;
+        std::vector<int> sounding;
+        for (size_t i = 0; i < track.beatList.size(); ++i)
+            if (track.beatList[i].isSounding())
+                sounding.push_back ((int) i);
+        ASSERT_EQ (sounding.size(), c.expected.size()) << c.what;
+        for (size_t i = 0; i < c.expected.size(); ++i)
+        {
+            const auto& moved = track.beatList[(size_t) c.expected[i].index];
+            EXPECT_EQ (sounding[i], c.expected[i].index) << c.what;
+            EXPECT_EQ (moved.note, c.expected[i].note) << c.what;
+            EXPECT_DOUBLE_EQ (moved.length, c.expected[i].length) << c.what;
+            EXPECT_TRUE (moved.learn && moved.modified) << c.what;
+        }
+    }
+}
+
 namespace
 {
 struct SavedTree

@@ -19,6 +19,13 @@ void drawPage (juce::Graphics& g, float x, float y)
     g.drawRect (juce::Rectangle<float> (x, y, 8.0f, 10.0f), 1.5f);
 }
 
+// Three rows, the tracks of a step grid, at the left of the picture.
+void drawTrackRows (juce::Graphics& g)
+{
+    for (int y : { 4, 9, 14 })
+        g.fillRect (2, y, 9, 2);
+}
+
 void drawText (juce::Graphics& g, const juce::String& text)
 {
     g.setFont (juce::Font (13.0f, juce::Font::bold));
@@ -78,6 +85,22 @@ juce::Image PatternButtonImages::draw (Symbol symbol, bool on)
         }
         case Symbol::bars: drawText (g, on ? "2" : "1"); break;
         case Symbol::midi: drawText (g, on ? "M" : "S"); break;
+        case Symbol::record:
+            g.setColour (juce::Colours::red);
+            if (on)
+                g.fillEllipse (4.0f, 4.0f, 12.0f, 12.0f);
+            else
+                g.drawEllipse (5.0f, 5.0f, 10.0f, 10.0f, 2.0f);
+            break;
+        case Symbol::addTrack:
+            drawTrackRows (g);
+            g.fillRect (14, 6, 2, 8);
+            g.fillRect (11, 9, 8, 2);
+            break;
+        case Symbol::deleteTrack:
+            drawTrackRows (g);
+            g.fillRect (11, 9, 8, 2);
+            break;
     }
     return image;
 }

@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The small pictures of the pattern page's image buttons, drawn by code at 20 x 20 pixels: white
-// symbols on a transparent ground. Toggle buttons have a second picture for their "on" state.
+// symbols on a transparent ground (the record button's dot is red). Toggle buttons have a second picture for their "on" state.
 // Message thread only.
 class PatternButtonImages
 {
@@ -21,7 +21,10 @@ public:
         play,
         swapBars,
         bars,
-        midi
+        midi,
+        record,
+        addTrack,
+        deleteTrack
     };
 
     static juce::Image draw (Symbol symbol, bool on = false);
