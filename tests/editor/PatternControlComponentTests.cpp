@@ -614,7 +614,8 @@ TEST (PatternButtonImages, EverySymbolIsDrawnAndDistinctAndTogglesChangeWhenOn)
 {
     using Symbol = PatternButtonImages::Symbol;
     const Symbol symbols[] = { Symbol::add, Symbol::remove, Symbol::copy, Symbol::paste, Symbol::importFile, Symbol::exportFile,
-                               Symbol::up, Symbol::down, Symbol::play, Symbol::swapBars, Symbol::bars, Symbol::midi };
+                               Symbol::up, Symbol::down, Symbol::play, Symbol::swapBars, Symbol::bars, Symbol::midi,
+                               Symbol::record, Symbol::addTrack, Symbol::deleteTrack };
     // The pixels of a picture as text, so that two pictures compare by content.
     auto pixels = [] (const juce::Image& image) {
         std::string text;
@@ -632,7 +633,7 @@ TEST (PatternButtonImages, EverySymbolIsDrawnAndDistinctAndTogglesChangeWhenOn)
         EXPECT_NE (drawn.find ('#'), std::string::npos) << (int) symbol;
         EXPECT_TRUE (seen.insert (drawn).second) << "same picture as another symbol: " << (int) symbol;
     }
-    for (auto toggle : { Symbol::play, Symbol::bars, Symbol::midi })
+    for (auto toggle : { Symbol::play, Symbol::bars, Symbol::midi, Symbol::record })
         EXPECT_NE (pixels (PatternButtonImages::draw (toggle, false)), pixels (PatternButtonImages::draw (toggle, true))) << (int) toggle;
 }
 

@@ -2,6 +2,7 @@
 
 #include "editor/UIControlsFactory.h"
 #include "editor/patterns/DraggeableMidiSequenceLabel.h"
+#include "editor/patterns/PatternGridEditor.h"
 #include "editor/patterns/PatternButtonImages.h"
 #include "editor/patterns/PatternTreeLevel.h"
 #include "patterns/PatternExchangeFile.h"
@@ -328,11 +329,30 @@ void PatternControlComponent::showSelection (Level level)
 
 void PatternControlComponent::updateAfterGenStyPrtVarSelection()
 {
-    // The step grid and MIDI editors take this slot; until they exist the panel stays empty.
-    removeDynComponent ("DYN_EditorPanel");
+    // The editor of the previous selection goes, with its working copy.
+    removeDynComponent (editorPanelId);
+    if (auto* variant = selectedVariant())
+        if (auto editor = createVariantEditor (*variant))
+        {
+            editor->setVariantOrigin (selectedGenre(), selectedStyle(), selectedPart(), variant);
+            editor->setBounds (editorArea);
+            keep (editor.release(), editorPanelId);
+        }
     refreshLists();
     updateControls();
     repaint();
+}
+
+std::unique_ptr<PatternControlEditorBase> PatternControlComponent::createVariantEditor (const PatternVariantDefinition& variant)
+{
+    if (! variant.midi)
+        return std::make_unique<PatternGridEditor> (data, broadcasters);
+    return nullptr;  // MIDI variants: the MIDI editor
+}
+
+PatternControlEditorBase* PatternControlComponent::editorPanel() const
+{
+    return dynamic_cast<PatternControlEditorBase*> (findDynComponent (editorPanelId));
 }
 
 //==============================================================================
@@ -346,23 +366,31 @@ bool PatternControlComponent::isTesting() const
 
 void PatternControlComponent::updateControls()
 {
-    // Captions stay readable; the rename editor belongs to the rename that is under way.
+    // Captions stay readable; the rename editor belongs to the rename that is under way. The editor
+    // panel keeps its own state.
+    auto* panel = editorPanel();
     for (auto* child : getChildren())
-        child->setEnabled (std::find (captions.begin(), captions.end(), child) != captions.end()
-                           || (renameLevel >= 0 && child->getComponentID() == nameEditorIds[renameLevel]));
+        if (child != panel)
+            child->setEnabled (std::find (captions.begin(), captions.end(), child) != captions.end()
+                               || (renameLevel >= 0 && child->getComponentID() == nameEditorIds[renameLevel]));
     setEnabled (! transportRunning);
 
+    // While the editor edits or test-plays, the page waits until its work is fixed, added, discarded
+    // or stopped.
+    const bool panelBusy = panel != nullptr && (panel->isEditing() || panel->isTesting());
     if (isTesting())
     {
         for (auto& column : columns)
             if (column.test != nullptr && column.test->getToggleState())
                 column.test->setEnabled (true);
     }
-    else
+    else if (! panelBusy)
     {
         enableColumns();
     }
     refreshValues();
+    if (panel != nullptr)
+        panel->update();
 }
 
 void PatternControlComponent::enableColumns()
@@ -799,6 +827,8 @@ void PatternControlComponent::releaseTestToggles()
     for (auto& column : columns)
         if (column.test != nullptr)
             column.test->setToggleState (false, juce::dontSendNotification);
+    if (auto* panel = editorPanel())
+        panel->clearTesting();
     updateControls();
 }
 
@@ -824,7 +854,8 @@ void PatternControlComponent::save()
 void PatternControlComponent::setTransportRunning (bool running)
 {
     transportRunning = running;
-    if (running && isTesting())
+    auto* panel = editorPanel();
+    if (running && (isTesting() || (panel != nullptr && panel->isTesting())))
         stopTest();
     setEnabled (! running);
 }

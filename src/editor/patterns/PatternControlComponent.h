@@ -2,6 +2,7 @@
 
 #include "editor/QuorvaneLookAndFeel.h"
 #include "editor/DynComponentHandler.h"
+#include "editor/patterns/PatternControlEditorBase.h"
 #include "editor/patterns/PatternGenreListboxModel.h"
 #include "editor/patterns/PatternPartListboxModel.h"
 #include "editor/patterns/PatternStyleListboxModel.h"
@@ -50,6 +51,7 @@ public:
     static constexpr int errorReportBroadcast = 20;
     static constexpr int firstRenameBroadcast = 28;
     static constexpr int firstSelectionBroadcast = 32;
+    static constexpr const char* editorPanelId = "DYN_EditorPanel";
 
     PatternControlComponent (DataContainer& data, ActionBroadcasterHandler& broadcasters);
     ~PatternControlComponent() override;
@@ -70,6 +72,8 @@ public:
     // Enables the controls that apply to the current selection and refreshes sliders and labels.
     void updateControls();
     bool isTesting() const;
+    // The editor of the selected variant, or null when none is shown.
+    PatternControlEditorBase* editorPanel() const;
 
     // Opens the rename editor over a row of a list.
     void beginRename (Level level, int row);
@@ -155,6 +159,8 @@ private:
     void refreshLists();
     void showSelection (Level level);
     void updateAfterGenStyPrtVarSelection();
+    // The editor for a variant: the step grid for step variants; MIDI variants get the MIDI editor.
+    std::unique_ptr<PatternControlEditorBase> createVariantEditor (const PatternVariantDefinition& variant);
     void enableColumns();
     void refreshValues();
 
