@@ -388,6 +388,14 @@ TEST_F (GridEditor, PaintShowsStepsInThePaletteColoursUnderTheBeatMarks)
     }
     EXPECT_FALSE (anyInkIn ({ 3 + 37, 2, 30, 18 }));  // step 1: no mark
 
+    // Four tracks fill the grid's height; a file with more gets smaller rows for all of them.
+    for (int t = 2; t < 5; ++t)
+        copy().tracks.push_back (copy().tracks[0]);
+    image = paint();
+    EXPECT_EQ (grid().getCellHeight(), 16);
+    EXPECT_EQ (inside (4, 0), G::lightGreyColour);
+    EXPECT_LE (grid().cellBounds (4, 0).getBottom(), G::gridHeight - 1);
+
     // A track holding more steps than the variant plays is tinted blue.
     open (userGenre, 1);
     image = paint();

@@ -9,6 +9,7 @@ constexpr int firstCellX = 3;  // the outline of the first cell; its inside star
 constexpr int firstCellY = 23;
 constexpr int headerY = 2;
 constexpr int cellAreaWidth = PatternGridComponent::gridWidth - 135;
+constexpr int cellAreaHeight = PatternGridComponent::gridHeight - 31;
 
 // The fill of a step's cell: whether it sounds and whether it waits to learn.
 juce::Colour stepColour (const PatternBeatDefinition& step)
@@ -59,6 +60,9 @@ void PatternGridComponent::measureCells()
 {
     const int steps = numSteps();
     cellWidth = steps > 0 ? cellAreaWidth / steps : 0;
+    // Rows for four tracks; a file may hold more, and then every track still gets a row.
+    const int rows = std::max (maxTracks, variant != nullptr ? (int) variant->tracks.size() : 0);
+    cellHeight = cellAreaHeight / rows;
 }
 
 juce::Rectangle<int> PatternGridComponent::cellBounds (int track, int step) const

@@ -79,7 +79,7 @@ private:
     int selectedTrack = -1;
     int selectedStep = -1;
     int cellWidth = 0;
-    int cellHeight = (gridHeight - 31) / maxTracks;
+    int cellHeight = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternGridComponent)
 };

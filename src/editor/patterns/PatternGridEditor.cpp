@@ -91,7 +91,10 @@ void PatternGridEditor::createGridComponents()
     velocitySlider = keep (F::createSlider (*this, this, 230, stepRowY, 100, 20, "DYN_BeatVeloSl", juce::Slider::IncDecButtons,
                                             juce::Slider::TextBoxLeft, 127, 1),
                            "DYN_BeatVeloSl");
-    keep (F::createLabel (*this, 340, stepRowY, 70, 20, "DYN_BeatLengthLb", "Length beats:"), "DYN_BeatLengthLb");
+    auto* lengthLabel = keep (F::createLabel (*this, 340, stepRowY, 70, 20, "DYN_BeatLengthLb", "Length beats:"), "DYN_BeatLengthLb");
+    // The whole caption, a little smaller and narrower, rather than "Length be...".
+    lengthLabel->setFont (juce::Font (13.0f));
+    lengthLabel->setMinimumHorizontalScale (0.5f);
     lengthSlider = keep (F::createSlider (*this, this, 440, stepRowY, 125, 20, "DYN_BeatLengthSl", juce::Slider::LinearHorizontal,
                                           juce::Slider::TextBoxLeft, 64, 0.01),
                          "DYN_BeatLengthSl");
