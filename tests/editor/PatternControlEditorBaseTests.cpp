@@ -200,6 +200,20 @@ TEST_F (EditorFrame, TestPlayPlaysTheCopyUntilStoppedOrTheEditorGoes)
     EXPECT_EQ (player().variant.load(), nullptr);
     EXPECT_EQ (takeBroadcasts(), (std::vector<int> { 13, 15, 12, 16 }));
 
+    // The player stopping by itself releases the button.
+    click ("DYNBAS_Edit");
+    click ("DYNBAS_Test");
+    player().playState = 4;  // playing
+    broadcasters.getBroadcaster (Broadcast::patternPlaybackChanged)->sendChangeMessage();
+    takeBroadcasts();
+    EXPECT_TRUE (editor->isTesting());
+    player().playState = 0;  // stopped, its selection cleared
+    player().variant = nullptr;
+    broadcasters.getBroadcaster (Broadcast::patternPlaybackChanged)->sendChangeMessage();
+    EXPECT_EQ (takeBroadcasts(), (std::vector<int> { 6, 16 }));
+    EXPECT_FALSE (editor->isTesting());
+    click ("DYNBAS_Edit");
+
     // A player that is already busy is left alone, but the button turns on.
     click ("DYNBAS_Edit");
     player().playState = 3;

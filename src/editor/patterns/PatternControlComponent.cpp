@@ -2,8 +2,8 @@
 
 #include "editor/UIControlsFactory.h"
 #include "editor/patterns/DraggeableMidiSequenceLabel.h"
-#include "editor/patterns/PatternGridEditor.h"
 #include "editor/patterns/PatternButtonImages.h"
+#include "editor/patterns/PatternGridEditor.h"
 #include "editor/patterns/PatternTreeLevel.h"
 #include "patterns/PatternExchangeFile.h"
 #include "patterns/PatternPlayData.h"

@@ -76,6 +76,7 @@ PatternControlEditorBase::PatternControlEditorBase (DataContainer& d, ActionBroa
     createBaseComponents();
     listenTo (Broadcast::transportStarted);
     listenTo (Broadcast::transportStopped);
+    listenTo (Broadcast::patternPlaybackChanged);
 }
 
 PatternControlEditorBase::~PatternControlEditorBase()
@@ -540,6 +541,18 @@ void PatternControlEditorBase::changeListenerCallback (juce::ChangeBroadcaster* 
     {
         transportRunning = type == Broadcast::transportStarted;
         setEnabled (! transportRunning);
+        return;
+    }
+    if (type == Broadcast::patternPlaybackChanged)
+    {
+        // The player stopped by itself (the variant ended, a stop key): the test button follows.
+        auto* p = player();
+        if (testing && p != nullptr && p->playState.load() == 0)
+        {
+            testing = false;
+            update();
+            signal (testStoppedBroadcast);
+        }
         return;
     }
     handleBroadcast (type);

@@ -80,7 +80,7 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
 protected:
-    // A broadcast the subclass asked for with listenTo (the frame itself handles 4 and 5).
+    // A broadcast the subclass asked for with listenTo (the frame itself handles 4, 5 and 6).
     virtual void handleBroadcast (int) {}
     // Enables the subclass's own controls; called by update() after the frame's.
     virtual void updateEditorControls() {}
