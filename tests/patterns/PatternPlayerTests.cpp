@@ -475,6 +475,40 @@ TEST (PatternPlayer, aThreeFourRecordingBecomesAMidiVariantStretchedInFourFour)
     EXPECT_EQ (h.noteOnSamples (62).back(), start + samplesPerQuarter * 8 / 3);
 }
 
+// The editor's working copy lives outside the tree: while it is registered, a tree edit keeps the
+// player's pointers to it, and the queues hold a test play of all its notes.
+TEST (PatternPlayer, aRegisteredWorkingCopySurvivesTreeEditsAndPlaysWhole)
+{
+    PlayerHarness h (tree ({ part (partKey, { stepVariant (4, 1, { step (50) }) }) }));
+    std::vector<PatternNoteEvent> events;
+    constexpr int notes = 2000;
+    for (int i = 0; i < notes; ++i)
+        events.push_back ({ i * 4.0 / notes, 60 + i % 12, 1.0f, 4.0 / notes });
+    auto copy = midiVariant (4, 4, events);
+
+    for (bool registered : { false, true })
+    {
+        h.player.editedCopy = registered ? &copy : nullptr;
+        h.player.learnVariant = &copy;
+        h.player.variant = &copy;
+        {
+            PatternPlayData::ScopedTreeEdit edit (h.player);
+        }
+        EXPECT_EQ (h.player.learnVariant.load() == &copy, registered);
+        EXPECT_EQ (h.player.variant.load() == &copy, registered);
+    }
+
+    h.playing = false;
+    h.player.testMode = 3;
+    h.player.playState = 2;
+    h.runUntil (4 * samplesPerQuarter);
+    int played = 0;
+    for (auto& p : h.played)
+        played += p.message.isNoteOn() && p.sample < 4 * samplesPerQuarter ? 1 : 0;
+    EXPECT_EQ (played, notes);  // one cycle
+    EXPECT_EQ (h.player.buffers.droppedNotes, 0);
+}
+
 // An edit may reallocate the note queues, so a block that finds the tree busy neither reads nor sends
 // from them: it only lets time pass, and the note it missed is dropped as late.
 TEST (PatternPlayer, aBlockThatFindsTheTreeBusyOnlyLetsTimePass)
