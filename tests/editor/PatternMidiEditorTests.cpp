@@ -3,9 +3,11 @@
 // into an image.
 
 #include "EditorTestSupport.h"
+#include "PatternEditorFixture.h"
 #include "support/PixelChecks.h"
 
 #include "editor/patterns/PatternMidiComponent.h"
+#include "editor/patterns/PatternMidiEditor.h"
 #include "editor/patterns/PatternMidiViewport.h"
 #include "processor/ActionBroadcasterHandler.h"
 
@@ -60,6 +62,30 @@ PatternVariantDefinition midiVariant (std::vector<PatternNoteEvent> events, int 
     return variant;
 }
 
+// A point on an event's rectangle, a fraction of its width from its start, in the middle of its row.
+juce::Point<float> pointOn (PatternMidiComponent& view, const PatternNoteEvent& event, float alongWidth = 0.3f)
+{
+    return { (float) ((event.ppq + event.length * alongWidth) * view.getPixelsPerQuarter()),
+             view.rowTop (event.note) + (float) view.getRowHeight() / 2.0f };
+}
+
+juce::MouseEvent mouseAt (PatternMidiComponent& view, juce::Point<float> at, juce::ModifierKeys mods = {})
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
+                             mods.withFlags (juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &view,
+                             &view, now, at, now, 1, false);
+}
+
+// Press at one point, drag through the others in order, release at the last.
+void gesture (PatternMidiComponent& view, std::vector<juce::Point<float>> path, juce::ModifierKeys mods = {})
+{
+    view.mouseDown (mouseAt (view, path.front(), mods));
+    for (size_t i = 1; i < path.size(); ++i)
+        view.mouseDrag (mouseAt (view, path[i], mods));
+    view.mouseUp (mouseAt (view, path.back(), mods));
+}
+
 // A viewport of the editor's size on a variant, editable, with the gesture hooks counted.
 struct PianoRoll : public ::testing::Test
 {
@@ -82,29 +108,9 @@ struct PianoRoll : public ::testing::Test
 
     PatternMidiComponent& view() { return viewport.getNoteView(); }
 
-    // The centre of an event's rectangle, moved by a fraction of its width from the middle.
-    juce::Point<float> pointOn (const PatternNoteEvent& event, float alongWidth = 0.3f)
-    {
-        return { (float) ((event.ppq + event.length * alongWidth) * view().getPixelsPerQuarter()),
-                 view().rowTop (event.note) + (float) view().getRowHeight() / 2.0f };
-    }
-
-    juce::MouseEvent mouse (juce::Point<float> at, juce::ModifierKeys mods = {}, juce::Point<float> downAt = {})
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
-                                 mods.withFlags (juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &view(), &view(), now, downAt, now, 1, false);
-    }
-
-    // Press at one point, drag through the others in order, release at the last.
-    void gesture (std::vector<juce::Point<float>> path, juce::ModifierKeys mods = {})
-    {
-        view().mouseDown (mouse (path.front(), mods, path.front()));
-        for (size_t i = 1; i < path.size(); ++i)
-            view().mouseDrag (mouse (path[i], mods, path.front()));
-        view().mouseUp (mouse (path.back(), mods, path.front()));
-    }
+    juce::Point<float> pointOn (const PatternNoteEvent& event, float alongWidth = 0.3f) { return ::pointOn (view(), event, alongWidth); }
+    juce::MouseEvent mouse (juce::Point<float> at, juce::ModifierKeys mods = {}) { return mouseAt (view(), at, mods); }
+    void gesture (std::vector<juce::Point<float>> path, juce::ModifierKeys mods = {}) { ::gesture (view(), path, mods); }
 
     ActionBroadcasterHandler broadcasters;
     PatternMidiViewport viewport { &broadcasters };
@@ -384,4 +390,232 @@ TEST_F (PianoRoll, paintsRowsLinesAndNotesInTheirColours)
     EXPECT_EQ (PatternMidiComponent::noteColour (0.0f), juce::Colour (0xCC000000));
     EXPECT_TRUE (quorvane::test::pixelIs (image, 157, rowMiddle (62), juce::Colour (PatternMidiComponent::selectedNoteColour)));
     EXPECT_TRUE (quorvane::test::pixelIs (image, 45, rowMiddle (64), juce::Colour (PatternMidiComponent::noteOutlineColour)));
+}
+
+//==============================================================================
+namespace
+{
+// The MIDI editor on the user genre's MIDI variant "Free", whose notes are set per test.
+struct MidiEditor : public quorvane::test::PatternEditorFixture
+{
+    static constexpr int freeVariant = 2;
+
+    void open (std::vector<PatternNoteEvent> events, bool startEditing = true)
+    {
+        source().events = std::move (events);
+        editor = std::make_unique<PatternMidiEditor> (data, broadcasters);
+        editor->setVariantOrigin (&genre (userGenre), &genre (userGenre).styles[0], &part (userGenre), &source());
+        if (startEditing)
+            click (*editor, "DYNBAS_Edit");
+        takeBroadcasts();
+    }
+
+    PatternVariantDefinition& source() { return variant (userGenre, freeVariant); }
+    PatternVariantDefinition& copy() { return editor->getWorkingCopy(); }
+    PatternMidiComponent& view() { return editor->getNoteView(); }
+    juce::String text (const juce::String& id) { return control<juce::Label> (*editor, id).getText(); }
+    bool key (int code, juce::ModifierKeys mods) { return editor->keyPressed (juce::KeyPress (code, mods, 0)); }
+
+    // One audio block of the host, as the processor hands it to the player: 512 samples at 120 bpm
+    // and 48 kHz, with the host's messages at their sample offsets.
+    void hostBlock (bool playing, const juce::MidiMessageSequence& host = {})
+    {
+        const auto tempo = PatternBlockTempo::make (48000.0, 120.0, 512, hostPpq, playing, 4, 4);
+        player().beginBlock (tempo);
+        for (const auto* event : host)
+        {
+            const double offset = event->message.getTimeStamp() - hostPpq;
+            if (playing && offset >= 0.0 && offset < tempo.quartersPerBlock)
+                player().handleEvent (event->message, (int) (offset * tempo.samplesPerQuarter));
+        }
+        juce::MidiBuffer midi;
+        player().renderBlock (midi);
+        if (playing)
+            hostPpq += tempo.quartersPerBlock;
+    }
+
+    double hostPpq = 0.0;
+    std::unique_ptr<PatternMidiEditor> editor;
+};
+
+const juce::ModifierKeys command (juce::ModifierKeys::commandModifier);
+const juce::ModifierKeys commandShift (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
+}  // namespace
+
+TEST_F (MidiEditor, showsTheRollInThePanelWithZoomButtonsAndTheRecordButton)
+{
+    open ({ { 0.0, 36, 1.0f, 0.25 } });
+    EXPECT_EQ (editor->getViewport().getBounds(), juce::Rectangle<int> (0, 42, 720, 139));
+    EXPECT_TRUE (editor->getLocalBounds().contains (editor->getViewport().getBounds()));
+    EXPECT_TRUE (control<juce::Button> (*editor, "DYNBAS_DAW").isVisible());
+    struct Case
+    {
+        const char* id;
+        juce::Rectangle<int> bounds;
+        const char* tooltip;
+    };
+    const Case cases[] = { { "DYN_ZoomInX", { 701, 20, 20, 20 }, "Zoom in horizontally" },
+                           { "DYN_ZoomOutX", { 681, 20, 20, 20 }, "Zoom out horizontally" },
+                           { "DYN_ZoomInY", { 722, 40, 20, 20 }, "Zoom in vertically" },
+                           { "DYN_ZoomOutY", { 722, 60, 20, 20 }, "Zoom out vertically" } };
+    for (auto& c : cases)
+    {
+        auto& button = control<juce::ImageButton> (*editor, c.id);
+        EXPECT_EQ (button.getBounds(), c.bounds) << c.id;
+        EXPECT_EQ (button.getTooltip(), c.tooltip) << c.id;
+        EXPECT_TRUE (button.getNormalImage().isValid()) << c.id;
+    }
+
+    const double start = view().getPixelsPerQuarter();
+    click (*editor, "DYN_ZoomInX");
+    click (*editor, "DYN_ZoomInX");
+    EXPECT_DOUBLE_EQ (view().getPixelsPerQuarter(), 4 * start);
+    const double row = view().getRowHeight();
+    click (*editor, "DYN_ZoomOutY");
+    EXPECT_DOUBLE_EQ (view().getRowHeight(), row / 2);
+}
+
+TEST_F (MidiEditor, theViewIsEditableOnlyWhileEditing)
+{
+    open ({ { 0.0, 36, 1.0f, 0.25 } }, false);
+    EXPECT_FALSE (view().isEditable());
+    view().mouseDown (mouseAt (view(), { 300.0f, 10.0f }, juce::ModifierKeys::ctrlModifier));
+    EXPECT_EQ (copy().events.size(), 1u);
+    click (*editor, "DYNBAS_Edit");
+    EXPECT_TRUE (view().isEditable());
+    click (*editor, "DYNBAS_Edit");
+    EXPECT_FALSE (view().isEditable());
+}
+
+TEST_F (MidiEditor, readOutsShowTheMouseAndTheSelectedNoteWithNoteNames)
+{
+    open ({ { 0.5, 61, 100 / 127.0f, 0.25 } });
+    view().mouseMove (mouseAt (view(), { (float) (1.5 * view().getPixelsPerQuarter()), view().rowTop (60) + 3.0f }));
+    takeBroadcasts();
+    EXPECT_EQ (text ("DYN_MouseXValLb"), "1.50");
+    EXPECT_EQ (text ("DYN_MouseYValLb"), "C3 60");
+    view().mouseExit (mouseAt (view(), { -5.0f, -5.0f }));
+    takeBroadcasts();
+    EXPECT_EQ (text ("DYN_MouseXValLb"), "");
+    EXPECT_EQ (text ("DYN_MouseYValLb"), "");
+
+    gesture (view(), { pointOn (view(), copy().events[0]) });
+    takeBroadcasts();
+    EXPECT_EQ (text ("DYN_NoteQnValLb"), "0.500");
+    EXPECT_EQ (text ("DYN_NoteKeyValLb"), "C#3 61");
+    EXPECT_EQ (text ("DYN_NoteVeloValLb"), "100");
+    EXPECT_EQ (text ("DYN_NoteLengthValQnLb"), "0.250");
+    view().mouseDown (mouseAt (view(), { 700.0f, 5.0f }));
+    takeBroadcasts();
+    EXPECT_EQ (text ("DYN_NoteKeyValLb"), "");
+
+    const std::pair<int, const char*> names[] = { { 0, "C-2 0" }, { 59, "B2 59" }, { 70, "A#3 70" }, { 127, "G8 127" }, { 128, "" } };
+    for (auto& [note, name] : names)
+        EXPECT_EQ (PatternMidiEditor::noteText (note), name);
+}
+
+// Every kind of edit in the roll is one step of the history: undone, the copy is the variant it was;
+// redone, the variant the edit made.
+TEST_F (MidiEditor, everyEditUndoesAndRedoesToTheIdenticalVariant)
+{
+    using Action = std::function<void (PatternMidiComponent&, const std::vector<PatternNoteEvent>&)>;
+    const juce::ModifierKeys none, ctrl (juce::ModifierKeys::ctrlModifier), shift (juce::ModifierKeys::shiftModifier),
+        alt (juce::ModifierKeys::altModifier), ctrlShift (ctrl.getRawFlags() | shift.getRawFlags());
+    auto drag = [] (float along, juce::ModifierKeys mods, juce::Point<float> by) {
+        return [=] (PatternMidiComponent& v, const std::vector<PatternNoteEvent>& e) {
+            const auto from = pointOn (v, e[1], along);
+            gesture (v, { from, from + by / 2, from + by }, mods);
+        };
+    };
+    const std::pair<const char*, Action> cases[] = {
+        { "create", [&] (PatternMidiComponent& v, auto&) { gesture (v, { { 600.0f, v.rowTop (80) + 2 } }, ctrl); } },
+        { "delete", [&] (PatternMidiComponent& v, auto& e) { gesture (v, { pointOn (v, e[1]) }, ctrlShift); } },
+        { "move", drag (0.3f, none, { 90.0f, -30.0f }) },
+        { "resize", drag (0.9f, none, { 45.0f, 0.0f }) },
+        { "velocity", drag (0.3f, shift, { 0.0f, -20.0f }) },
+        { "duplicate", drag (0.3f, alt, { 180.0f, 0.0f }) },
+        { "quantise",
+          [&] (PatternMidiComponent& v, auto& e) {
+              gesture (v, { pointOn (v, e[0]) });
+              v.keyPressed (juce::KeyPress ('q', {}, 'q'));
+          } },
+    };
+    for (auto& [what, action] : cases)
+    {
+        open ({ { 0.13, 36, 1.0f, 0.25 }, { 1.0, 40, 0.5f, 0.5 } });
+        const auto before = copy();
+        action (view(), before.events);
+        const auto after = copy();
+        EXPECT_FALSE (after == before) << what;
+
+        EXPECT_TRUE (key ('z', command)) << what;
+        EXPECT_TRUE (copy() == before) << what;
+        EXPECT_FALSE (editor->getUndoManager().canUndo()) << what;  // the edit was one step
+        key ('z', commandShift);
+        EXPECT_TRUE (copy() == after) << what;
+        key ('z', command);
+        key ('y', command);
+        EXPECT_TRUE (copy() == after) << what;
+        EXPECT_TRUE (source() == before) << what;  // the tree waits for Fix
+    }
+}
+
+// The host plays a MIDI sequence while recording is armed; when it stops, the player converts what it
+// recorded into the working copy and the editor shows it, centred on its notes, as one undo step.
+TEST_F (MidiEditor, aRecordingFromTheHostBecomesTheCopysNotes)
+{
+    open ({ { 0.0, 36, 1.0f, 0.25 } });
+    const auto before = copy();
+    click (*editor, "DYNBAS_DAW");
+    EXPECT_EQ (player().learnState, 1);
+    EXPECT_TRUE (control<juce::Button> (*editor, "DYNBAS_DAW").getToggleState());
+
+    // Recording starts on the first whole quarter after the host starts at 2.9: quarter 3.
+    juce::MidiMessageSequence host;
+    auto note = [&host] (double on, double off, int key, int velocity) {
+        host.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) velocity), on);
+        if (off > on)
+            host.addEvent (juce::MidiMessage::noteOff (1, key), off);
+    };
+    note (3.5, 4.0, 72, 127);
+    note (4.25, 5.25, 76, 64);
+    note (6.0, -1.0, 79, 100);  // held past the stop: one quarter long
+    note (7.5, 8.0, 84, 100);   // after the variant's one bar: not recorded
+    hostPpq = 2.9;
+    while (hostPpq < 8.2)
+        hostBlock (true, host);
+    player().deliverNotifications();
+    takeBroadcasts();
+    EXPECT_FALSE (editor->isEnabled());  // the host plays
+
+    hostBlock (false);
+    player().deliverNotifications();
+    takeBroadcasts();
+    EXPECT_TRUE (editor->isEnabled());
+    EXPECT_EQ (player().learnState, 0);
+    EXPECT_FALSE (control<juce::Button> (*editor, "DYNBAS_DAW").getToggleState());
+
+    struct Expected
+    {
+        double ppq;
+        int note;
+        float velocity;
+        double length;
+    };
+    const Expected expected[] = { { 0.5, 72, 1.0f, 0.5 }, { 1.25, 76, 64 / 127.0f, 1.0 }, { 3.0, 79, 100 / 127.0f, 1.0 } };
+    ASSERT_EQ (copy().events.size(), std::size (expected));
+    for (size_t i = 0; i < std::size (expected); ++i)
+    {
+        EXPECT_NEAR (copy().events[i].ppq, expected[i].ppq, 0.001) << i;
+        EXPECT_EQ (copy().events[i].note, expected[i].note) << i;
+        EXPECT_FLOAT_EQ (copy().events[i].velocity, expected[i].velocity) << i;
+        EXPECT_NEAR (copy().events[i].length, expected[i].length, 0.001) << i;
+    }
+    // Centred on the average recorded note, 75.67.
+    const auto& viewport = editor->getViewport();
+    EXPECT_EQ (view().noteAt (viewport.getViewPositionY() + viewport.getHeight() / 2.0f), 76);
+    EXPECT_TRUE (source() == before);
+
+    key ('z', command);
+    EXPECT_TRUE (copy() == before);
 }

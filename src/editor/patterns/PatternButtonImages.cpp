@@ -26,6 +26,27 @@ void drawTrackRows (juce::Graphics& g)
         g.fillRect (2, y, 9, 2);
 }
 
+// Two arrows along the horizontal middle: pointing apart (zoom in, things grow) or towards a bar in
+// the middle (zoom out); turned a quarter for the vertical direction.
+void drawZoom (juce::Graphics& g, bool in, bool vertical)
+{
+    juce::Path path;
+    if (in)
+    {
+        path.addArrow ({ 9.0f, 10.0f, 2.0f, 10.0f }, 2.0f, 7.0f, 5.0f);
+        path.addArrow ({ 11.0f, 10.0f, 18.0f, 10.0f }, 2.0f, 7.0f, 5.0f);
+    }
+    else
+    {
+        path.addArrow ({ 1.0f, 10.0f, 8.0f, 10.0f }, 2.0f, 7.0f, 5.0f);
+        path.addArrow ({ 19.0f, 10.0f, 12.0f, 10.0f }, 2.0f, 7.0f, 5.0f);
+        path.addRectangle (9.0f, 4.0f, 2.0f, 12.0f);
+    }
+    if (vertical)
+        path.applyTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::halfPi, 10.0f, 10.0f));
+    g.fillPath (path);
+}
+
 void drawText (juce::Graphics& g, const juce::String& text)
 {
     g.setFont (juce::Font (13.0f, juce::Font::bold));
@@ -101,6 +122,10 @@ juce::Image PatternButtonImages::draw (Symbol symbol, bool on)
             drawTrackRows (g);
             g.fillRect (11, 9, 8, 2);
             break;
+        case Symbol::zoomInHorizontally: drawZoom (g, true, false); break;
+        case Symbol::zoomOutHorizontally: drawZoom (g, false, false); break;
+        case Symbol::zoomInVertically: drawZoom (g, true, true); break;
+        case Symbol::zoomOutVertically: drawZoom (g, false, true); break;
     }
     return image;
 }

@@ -24,7 +24,11 @@ public:
         midi,
         record,
         addTrack,
-        deleteTrack
+        deleteTrack,
+        zoomInHorizontally,
+        zoomOutHorizontally,
+        zoomInVertically,
+        zoomOutVertically
     };
 
     static juce::Image draw (Symbol symbol, bool on = false);

@@ -1,12 +1,10 @@
 #include "editor/patterns/PatternMidiComponent.h"
 
-#include "patterns/PatternPlayData.h"
 #include "processor/ActionBroadcasterHandler.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <optional>
 
 namespace
 {
@@ -40,19 +38,6 @@ juce::String gestureName (PatternMidiComponent::DragMode mode)
     return {};
 }
 }  // namespace
-
-class PatternMidiComponent::ScopedWrite
-{
-public:
-    explicit ScopedWrite (PatternPlayData* player)
-    {
-        if (player != nullptr)
-            edit.emplace (*player);
-    }
-
-private:
-    std::optional<PatternPlayData::ScopedTreeEdit> edit;
-};
 
 PatternMidiComponent::PatternMidiComponent (ActionBroadcasterHandler* handler) : broadcasters (handler)
 {
@@ -165,6 +150,14 @@ void PatternMidiComponent::clearSelection()
 }
 
 //==============================================================================
+void PatternMidiComponent::write (const juce::String& name, Change change)
+{
+    if (onEdit)
+        onEdit (name, std::move (change));
+    else
+        change (*variant);
+}
+
 void PatternMidiComponent::startGesture()
 {
     if (gestureOpen)
@@ -234,12 +227,11 @@ void PatternMidiComponent::createNoteAt (juce::Point<float> position)
 {
     const PatternNoteEvent created { std::max (0.0, quarterAt (position.x)), noteAt (position.y), createdVelocity, createdLength };
     startGesture();
-    {
-        ScopedWrite write (player);
-        variant->events.push_back (created);
-        selected = (int) variant->events.size() - 1;
-        sortKeepingSelection();
-    }
+    write ("Create note", [this, created] (PatternVariantDefinition& v) {
+        v.events.push_back (created);
+        selected = (int) v.events.size() - 1;
+        sortKeepingSelection (v);
+    });
     endGesture ("Create note");
     recalculateDimensions();
     playNote (created.note, created.velocity);
@@ -248,10 +240,7 @@ void PatternMidiComponent::createNoteAt (juce::Point<float> position)
 void PatternMidiComponent::deleteEvent (int index)
 {
     startGesture();
-    {
-        ScopedWrite write (player);
-        variant->events.erase (variant->events.begin() + index);
-    }
+    write ("Delete note", [index] (PatternVariantDefinition& v) { v.events.erase (v.events.begin() + index); });
     endGesture ("Delete note");
     selected = -1;
     dragMode = DragMode::none;
@@ -260,16 +249,17 @@ void PatternMidiComponent::deleteEvent (int index)
 
 void PatternMidiComponent::duplicateSelected()
 {
-    ScopedWrite write (player);
-    const auto copy = variant->events[(size_t) selected];
-    variant->events.push_back (copy);
-    selected = (int) variant->events.size() - 1;
+    write ("Duplicate note", [this] (PatternVariantDefinition& v) {
+        const auto copy = v.events[(size_t) selected];
+        v.events.push_back (copy);
+        selected = (int) v.events.size() - 1;
+    });
 }
 
 // Keeps the events in time order (the player relies on it) and the selection on the same note.
-void PatternMidiComponent::sortKeepingSelection()
+void PatternMidiComponent::sortKeepingSelection (PatternVariantDefinition& target)
 {
-    auto& events = variant->events;
+    auto& events = target.events;
     std::vector<size_t> order (events.size());
     std::iota (order.begin(), order.end(), size_t { 0 });
     std::stable_sort (order.begin(), order.end(), [&events] (size_t a, size_t b) { return events[a].ppq < events[b].ppq; });
@@ -300,7 +290,7 @@ void PatternMidiComponent::mouseDrag (const juce::MouseEvent& e)
 
 void PatternMidiComponent::dragSelected (juce::Point<float> position)
 {
-    auto& event = variant->events[(size_t) selected];
+    const auto& event = variant->events[(size_t) selected];
     const double dx = (position.x - lastMouse.x) / pixelsPerQuarter;
     const double dy = position.y - lastMouse.y;
     lastMouse = position;
@@ -309,20 +299,23 @@ void PatternMidiComponent::dragSelected (juce::Point<float> position)
     const double candidateStart = juce::jlimit (0.0, latestStart, event.ppq + dx);
     runningNote = juce::jlimit (0.0, (double) (numNotes - 1), runningNote - dy / rowHeight);
     const int previousNote = event.note;
-    {
-        ScopedWrite write (player);
-        switch (dragMode)
+    const int index = selected;
+    const auto mode = dragMode;
+    const int note = juce::roundToInt (runningNote);
+    write (gestureName (mode), [=] (PatternVariantDefinition& v) {
+        auto& e = v.events[(size_t) index];
+        switch (mode)
         {
-            case DragMode::resize: event.length = std::max (shortestNote, event.length + dx); break;
-            case DragMode::velocity: event.velocity = juce::jlimit (0.0f, 1.0f, (float) (event.velocity - dy / 127.0)); break;
+            case DragMode::resize: e.length = std::max (shortestNote, e.length + dx); break;
+            case DragMode::velocity: e.velocity = juce::jlimit (0.0f, 1.0f, (float) (e.velocity - dy / 127.0)); break;
             case DragMode::move:
             case DragMode::duplicate:
-                event.ppq = candidateStart;
-                event.note = juce::roundToInt (runningNote);
+                e.ppq = candidateStart;
+                e.note = note;
                 break;
             case DragMode::none: break;
         }
-    }
+    });
     if (dragMode == DragMode::resize)
         recalculateDimensions();
     if (event.note != previousNote)
@@ -358,10 +351,7 @@ void PatternMidiComponent::mouseUp (const juce::MouseEvent&)
     dragMode = DragMode::none;
     if (editable && getSelectedIndex() >= 0 && (mode == DragMode::move || mode == DragMode::duplicate))
     {
-        {
-            ScopedWrite write (player);
-            sortKeepingSelection();
-        }
+        write (gestureName (mode), [this] (PatternVariantDefinition& v) { sortKeepingSelection (v); });
         if (scrolledDuringDrag && isShowing())
             juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (
                 localPointToGlobal (eventBounds (variant->events[(size_t) selected]).getCentre()));
@@ -438,11 +428,10 @@ bool PatternMidiComponent::quantiseSelected()
     const double quantised = start - below > step / 2.0 ? below + step : below;
 
     startGesture();
-    {
-        ScopedWrite write (player);
-        variant->events[(size_t) selected].ppq = quantised;
-        sortKeepingSelection();
-    }
+    write ("Quantise note", [this, quantised] (PatternVariantDefinition& v) {
+        v.events[(size_t) selected].ppq = quantised;
+        sortKeepingSelection (v);
+    });
     endGesture ("Quantise note");
     sendSelectedNote();
     repaint();

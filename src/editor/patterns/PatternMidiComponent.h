@@ -7,14 +7,14 @@
 #include <functional>
 
 class ActionBroadcasterHandler;
-class PatternPlayData;
 
 // The piano roll of a MIDI variant: 128 note rows (note 127 at the top) against time in quarter
 // notes, with the variant's beats, steps and bars as vertical lines and its events as rectangles.
 // While editable, notes are created (Ctrl-click), deleted (Ctrl+Shift-click), moved, resized,
 // duplicated (Alt-drag), changed in velocity (Shift-drag) and quantised ("q"). Every change is
 // bracketed by onGestureStart / onGestureEnd so that the owner can record it as one undo step, and
-// every write of the variant holds the player's tree lock (the player may be test-playing it).
+// every write of the variant goes through onEdit, which the owner runs holding the player's tree
+// lock (the player may be test-playing or recording into the variant).
 // The component sits in a PatternMidiViewport; its size follows the zoom factors. Message thread only.
 class PatternMidiComponent : public juce::Component
 {
@@ -52,9 +52,6 @@ public:
     // The variant shown and edited (not owned; null shows nothing). Clears the selection.
     void setVariant (PatternVariantDefinition* variantToShow);
     PatternVariantDefinition* getVariant() const { return variant; }
-    // The player whose tree lock every write of the variant holds; may be null.
-    void setPlayer (PatternPlayData* playerToLock) { player = playerToLock; }
-
     void setEditable (bool shouldBeEditable) { editable = shouldBeEditable; }
     bool isEditable() const { return editable; }
 
@@ -94,9 +91,12 @@ public:
     // something was quantised.
     bool quantiseSelected();
 
-    // Edit hooks the owning editor connects to its undo recording.
+    // Edit hooks the owning editor connects to its undo recording. Every write of the variant is a
+    // change handed to onEdit (applied directly when it is not set).
+    using Change = std::function<void (PatternVariantDefinition&)>;
     std::function<void()> onGestureStart;
     std::function<void (const juce::String& name)> onGestureEnd;
+    std::function<void (const juce::String& name, Change change)> onEdit;
 
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -119,10 +119,8 @@ public:
     static juce::Colour noteColour (float velocity);
 
 private:
-    // Holds the player's tree lock for one write of the variant, when there is a player.
-    class ScopedWrite;
-
     juce::Rectangle<float> eventBounds (const PatternNoteEvent& event) const;
+    void write (const juce::String& name, Change change);
     void startGesture();
     void endGesture (const juce::String& name);
     void selectHit (int index, juce::Point<float> position);
@@ -131,7 +129,7 @@ private:
     void duplicateSelected();
     void dragSelected (juce::Point<float> position);
     void followWithView (juce::Point<float> position);
-    void sortKeepingSelection();
+    void sortKeepingSelection (PatternVariantDefinition& target);
     void showCursorFor (DragMode mode);
     DragMode hoverMode (juce::Point<float> position) const;
 
@@ -147,7 +145,6 @@ private:
 
     ActionBroadcasterHandler* const broadcasters;
     PatternVariantDefinition* variant = nullptr;
-    PatternPlayData* player = nullptr;
     bool editable = false;
     int selected = -1;
     DragMode dragMode = DragMode::none;
