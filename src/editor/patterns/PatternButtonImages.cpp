@@ -26,25 +26,21 @@ void drawTrackRows (juce::Graphics& g)
         g.fillRect (2, y, 9, 2);
 }
 
-// Two arrows along the horizontal middle: pointing apart (zoom in, things grow) or towards a bar in
-// the middle (zoom out); turned a quarter for the vertical direction.
+// A double-headed arrow along the zoomed direction with a plus (zoom in) or a minus (zoom out)
+// beside it: under it for the horizontal direction, at its right for the vertical one.
 void drawZoom (juce::Graphics& g, bool in, bool vertical)
 {
     juce::Path path;
-    if (in)
-    {
-        path.addArrow ({ 9.0f, 10.0f, 2.0f, 10.0f }, 2.0f, 7.0f, 5.0f);
-        path.addArrow ({ 11.0f, 10.0f, 18.0f, 10.0f }, 2.0f, 7.0f, 5.0f);
-    }
-    else
-    {
-        path.addArrow ({ 1.0f, 10.0f, 8.0f, 10.0f }, 2.0f, 7.0f, 5.0f);
-        path.addArrow ({ 19.0f, 10.0f, 12.0f, 10.0f }, 2.0f, 7.0f, 5.0f);
-        path.addRectangle (9.0f, 4.0f, 2.0f, 12.0f);
-    }
+    path.addArrow ({ 10.0f, 6.0f, 1.0f, 6.0f }, 2.0f, 7.0f, 5.0f);
+    path.addArrow ({ 10.0f, 6.0f, 19.0f, 6.0f }, 2.0f, 7.0f, 5.0f);
     if (vertical)
-        path.applyTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::halfPi, 10.0f, 10.0f));
+        path.applyTransform (juce::AffineTransform (0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f));  // mirrored on the diagonal
     g.fillPath (path);
+
+    const auto sign = vertical ? juce::Rectangle<int> (11, 7, 8, 8) : juce::Rectangle<int> (6, 11, 8, 8);
+    g.fillRect (sign.getX(), sign.getCentreY() - 1, sign.getWidth(), 2);
+    if (in)
+        g.fillRect (sign.getCentreX() - 1, sign.getY(), 2, sign.getHeight());
 }
 
 void drawText (juce::Graphics& g, const juce::String& text)
