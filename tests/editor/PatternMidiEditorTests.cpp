@@ -6,6 +6,8 @@
 #include "PatternEditorFixture.h"
 #include "support/PixelChecks.h"
 
+#include "editor/patterns/PatternControlComponent.h"
+#include "editor/patterns/PatternGridEditor.h"
 #include "editor/patterns/PatternMidiComponent.h"
 #include "editor/patterns/PatternMidiEditor.h"
 #include "editor/patterns/PatternMidiViewport.h"
@@ -618,4 +620,27 @@ TEST_F (MidiEditor, aRecordingFromTheHostBecomesTheCopysNotes)
 
     key ('z', command);
     EXPECT_TRUE (copy() == before);
+}
+
+// The pattern page shows the MIDI editor for a MIDI variant, and the grid once the variant is switched
+// to steps.
+TEST_F (MidiEditor, thePageShowsItForAMidiVariant)
+{
+    PatternControlComponent page (data, broadcasters);
+    page.createUIComponents();
+    page.init();
+    page.selectGenre (userGenre);
+    page.selectStyle (0);
+    page.selectPart (0);
+    page.selectVariant (freeVariant);
+    auto* midiEditor = dynamic_cast<PatternMidiEditor*> (page.editorPanel());
+    ASSERT_NE (midiEditor, nullptr);
+    EXPECT_EQ (midiEditor->getSourceVariant(), &source());
+    EXPECT_TRUE (midiEditor->getWorkingCopy() == source());
+    EXPECT_EQ (midiEditor->getNoteView().getVariant(), &midiEditor->getWorkingCopy());
+
+    page.buttonClicked (&control<juce::Button> (page, "DYN_Midi"));
+    EXPECT_NE (dynamic_cast<PatternGridEditor*> (page.editorPanel()), nullptr);
+    page.buttonClicked (&control<juce::Button> (page, "DYN_Midi"));
+    EXPECT_NE (dynamic_cast<PatternMidiEditor*> (page.editorPanel()), nullptr);
 }

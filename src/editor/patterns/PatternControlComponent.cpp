@@ -4,6 +4,7 @@
 #include "editor/patterns/DraggeableMidiSequenceLabel.h"
 #include "editor/patterns/PatternButtonImages.h"
 #include "editor/patterns/PatternGridEditor.h"
+#include "editor/patterns/PatternMidiEditor.h"
 #include "editor/patterns/PatternTreeLevel.h"
 #include "patterns/PatternExchangeFile.h"
 #include "patterns/PatternPlayData.h"
@@ -347,7 +348,7 @@ std::unique_ptr<PatternControlEditorBase> PatternControlComponent::createVariant
 {
     if (! variant.midi)
         return std::make_unique<PatternGridEditor> (data, broadcasters);
-    return nullptr;  // MIDI variants: the MIDI editor
+    return std::make_unique<PatternMidiEditor> (data, broadcasters);
 }
 
 PatternControlEditorBase* PatternControlComponent::editorPanel() const
