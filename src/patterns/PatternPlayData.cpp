@@ -73,6 +73,23 @@ PatternPlayData::ScopedTreeEdit::~ScopedTreeEdit()
     playData.treeLock.exit();
 }
 
+// Learning writes only in state 3, which only the message thread enters, so the check cannot miss
+// a learning that starts while the read runs.
+PatternPlayData::ScopedLearnRead::ScopedLearnRead (PatternPlayData* owner, const PatternVariantDefinition* variant)
+{
+    if (owner != nullptr && variant != nullptr && owner->learnVariant.load() == variant && owner->learnState.load() == 3)
+    {
+        playData = owner;
+        playData->treeLock.enter();
+    }
+}
+
+PatternPlayData::ScopedLearnRead::~ScopedLearnRead()
+{
+    if (playData != nullptr)
+        playData->treeLock.exit();
+}
+
 void PatternPlayData::prepareBuffers()
 {
     int largest = 0;

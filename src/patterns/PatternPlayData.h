@@ -78,6 +78,20 @@ public:
         JUCE_DECLARE_NON_COPYABLE (ScopedTreeEdit)
     };
 
+    // Message thread. Holds the tree while the message thread reads a variant that step learning may
+    // be writing from the audio thread (the learn variant while learning runs); otherwise it holds
+    // nothing, so reading never makes the player skip a block. owner may be null.
+    class ScopedLearnRead
+    {
+    public:
+        ScopedLearnRead (PatternPlayData* owner, const PatternVariantDefinition* variant);
+        ~ScopedLearnRead();
+
+    private:
+        PatternPlayData* playData = nullptr;
+        JUCE_DECLARE_NON_COPYABLE (ScopedLearnRead)
+    };
+
     // State shared with the pattern tab.
     std::atomic<int> testMode { 0 };
     std::atomic<PatternGenreDefinition*> genre { nullptr };

@@ -5,6 +5,7 @@
 #include "editor/patterns/PatternButtonImages.h"
 #include "editor/patterns/PatternGridEditor.h"
 #include "editor/patterns/PatternMidiEditor.h"
+#include "editor/patterns/PatternNoteName.h"
 #include "editor/patterns/PatternTreeLevel.h"
 #include "patterns/PatternExchangeFile.h"
 #include "patterns/PatternPlayData.h"
@@ -26,14 +27,6 @@ constexpr int buttonRowY = 42;
 constexpr int noteRowY = 204;
 constexpr int keyRowY = 279;
 const juce::Rectangle<int> editorArea { 5, 335, 790, 181 };
-
-// Note names with sharps; middle C (60) is "C3". Values outside the MIDI range show nothing.
-juce::String noteName (int note)
-{
-    if (note < 0 || note > 127)
-        return {};
-    return juce::MidiMessage::getMidiNoteName (note, true, true, 3);
-}
 
 const char* const levelNames[] = { "Genre", "Style", "Part", "Variant" };
 const char* const nameEditorIds[] = { "DYN_GenreNameEd", "DYN_StyleNameEd", "DYN_PartNameEd", "DYN_VariantNameEd" };
@@ -450,7 +443,7 @@ void PatternControlComponent::refreshValues()
         return;
     auto show = [] (juce::Slider* slider, juce::Label* label, int value) {
         slider->setValue (juce::jlimit (0, 127, value), juce::dontSendNotification);
-        label->setText (noteName (value), juce::dontSendNotification);
+        label->setText (patternNoteName (value), juce::dontSendNotification);
     };
     show (actNote, actNoteLabel, patterns->key);
     show (muteNote, muteNoteLabel, patterns->muteKey);

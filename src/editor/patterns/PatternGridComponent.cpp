@@ -198,7 +198,10 @@ void PatternGridComponent::paint (juce::Graphics& g)
     g.drawRect (getLocalBounds(), 1);
     g.setColour (findColour (juce::ListBox::backgroundColourId));
     g.fillRect (getLocalBounds().reduced (1));
-    if (variant == nullptr || numSteps() == 0)
+    if (variant == nullptr)
+        return;
+    PatternPlayData::ScopedLearnRead learning (findPlayer ? findPlayer() : nullptr, variant);
+    if (numSteps() == 0)
         return;
     paintHeader (g, variant->beats);
     paintCells (g);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "patterns/PatternDefinition.h"
+#include "patterns/PatternPlayData.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -57,6 +58,9 @@ public:
     std::function<void (const juce::String& name, std::function<void (PatternVariantDefinition&)> change)> onEdit;
     // Learn flags changed: the player learns while one is set.
     std::function<void()> onLearnFlagsChanged;
+    // The pattern player that may learn into the shown variant (null without patterns): painting
+    // holds it out while it learns. Wired by the editor.
+    std::function<PatternPlayData*()> findPlayer;
 
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& event) override;

@@ -2,6 +2,7 @@
 
 #include "editor/UIControlsFactory.h"
 #include "editor/patterns/PatternButtonImages.h"
+#include "editor/patterns/PatternNoteName.h"
 #include "processor/ActionBroadcasterHandler.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -15,14 +16,6 @@ constexpr int learnRowY = 20;
 constexpr int stepRowY = PatternGridComponent::gridHeight + 45;
 constexpr int everyX = 130;
 constexpr int everyWidth = 25;
-
-// Note names with sharps; middle C (60) is "C3". Values outside the MIDI range show nothing.
-juce::String noteName (int note)
-{
-    if (note < 0 || note > 127)
-        return {};
-    return juce::MidiMessage::getMidiNoteName (note, true, true, 3);
-}
 
 juce::String ordinal (int n)
 {
@@ -72,6 +65,7 @@ void PatternGridEditor::createGridComponents()
         update();
     };
     grid->onLearnFlagsChanged = [this] { refreshLearning(); };
+    grid->findPlayer = [this] { return player(); };
 
     const int trackButtonsX = PatternGridComponent::gridWidth;
     addTrackButton = keep (F::createImageButton (*this, this, trackButtonsX, gridY, 20, 20, "DYN_AddTrack", "Add Track", nullptr, 0),
@@ -143,10 +137,11 @@ void PatternGridEditor::updateEditorControls()
 
 void PatternGridEditor::updateBeatControls()
 {
+    PatternPlayData::ScopedLearnRead learning (player(), &getWorkingCopy());
     const auto* beat = grid->getSelectedBeat();
     const int note = beat != nullptr ? beat->note : 0;
     noteSlider->setValue (note, juce::dontSendNotification);
-    noteNameLabel->setText (beat != nullptr ? noteName (note) : juce::String(), juce::dontSendNotification);
+    noteNameLabel->setText (beat != nullptr ? patternNoteName (note) : juce::String(), juce::dontSendNotification);
     velocitySlider->setValue (beat != nullptr ? std::round (beat->velocity * 127.0f) : 0.0, juce::dontSendNotification);
     lengthSlider->setValue (beat != nullptr ? beat->length : 0.0, juce::dontSendNotification);
 

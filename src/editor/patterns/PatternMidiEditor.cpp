@@ -2,6 +2,7 @@
 
 #include "editor/UIControlsFactory.h"
 #include "editor/patterns/PatternButtonImages.h"
+#include "editor/patterns/PatternNoteName.h"
 #include "processor/ActionBroadcasterHandler.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -116,7 +117,7 @@ juce::String PatternMidiEditor::noteText (int note)
 {
     if (note < 0 || note > 127)
         return {};
-    return juce::MidiMessage::getMidiNoteName (note, true, true, 3) + " " + juce::String (note);
+    return patternNoteName (note) + " " + juce::String (note);
 }
 
 void PatternMidiEditor::showMousePosition (int note, float quarter)
