@@ -75,7 +75,10 @@ SimpleSamplerComponentAudioProcessor::SimpleSamplerComponentAudioProcessor (cons
 
 SimpleSamplerComponentAudioProcessor::~SimpleSamplerComponentAudioProcessor()
 {
-    housekeepingTimer.reset();
+    {
+        const juce::ScopedLock noHousekeepingRunning (hostStateLock);
+        housekeepingTimer.reset();
+    }
     for (int i = 0; i < numBroadcasters; ++i)
         broadcasterHandler->getBroadcaster (i)->removeChangeListener (this);
     threadPool.removeAllJobs (true, 5000);
@@ -287,6 +290,9 @@ void SimpleSamplerComponentAudioProcessor::processWithPatterns (int numBuses, co
 
 void SimpleSamplerComponentAudioProcessor::HousekeepingTimer::timerCallback()
 {
+    const juce::ScopedTryLock noHostStateCall (processor.hostStateLock);
+    if (! noHostStateCall.isLocked())
+        return;
     if (auto* player = data.patternPlayData.get())
         player->deliverNotifications();
     sampler.tryReleaseRetiredSounds();
@@ -322,6 +328,7 @@ constexpr auto stateTag = "MYPLUGINSETTINGS";
 
 void SimpleSamplerComponentAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const juce::ScopedLock stateCall (hostStateLock);
     juce::XmlElement state (stateTag);
     // With no instrument loaded, the one a restored project named (missing, damaged or with a bad patch)
     // stays in the project, so that mending the library brings the project back.
@@ -374,6 +381,7 @@ void SimpleSamplerComponentAudioProcessor::setStateInformation (const void* data
     if (state == nullptr)
         return;
 
+    const juce::ScopedLock stateCall (hostStateLock);
     // The open editor's controls use the layouts that a restore replaces.
     resetEditor();
     ErrorInfo errors;

@@ -183,7 +183,7 @@ private:
 
     // Message thread only. Hands the pattern player's notifications to the broadcasters, destroys the
     // retired sounds and stream buffers that voices have finished playing and reports streams that lost
-    // their data.
+    // their data. It skips a tick while a host state call runs (see hostStateLock).
     struct HousekeepingTimer : juce::Timer
     {
         explicit HousekeepingTimer (SimpleSamplerComponentAudioProcessor& p)
@@ -195,6 +195,10 @@ private:
         StreamBufferPool& buffers;
     };
     std::unique_ptr<HousekeepingTimer> housekeepingTimer;
+    // Held for the whole of a host's state save or restore. Without an editor, hosts make these calls
+    // from threads of their own while JUCE's message thread runs the housekeeping timer, and a restore
+    // replaces the pattern player, the bin and the messages that the timer reads.
+    juce::CriticalSection hostStateLock;
     MessageLog messageLog;
 
     // How the sounds loaded now ring after a note-off; written on the message thread whenever sounds

@@ -116,3 +116,43 @@ TEST (ConcurrencyStress, patternEditsAndSavesWhileThePatternPlayerRuns)
         }
     }
 }
+
+// Hosts save and restore the plug-in's state from threads of their own while JUCE's message thread
+// runs the housekeeping timer, and a restore frees the instrument whose pattern player, bin and
+// message list the timer reads. Run under ThreadSanitizer this shows the two never overlap.
+TEST (ConcurrencyStress, hostStateCallsFromAHostThreadWhileTheMessageLoopRuns)
+{
+    DemoProcessor demo;
+    auto stateWith = [&demo] (const juce::String& instrument) {
+        demo.load (instrument);
+        juce::MemoryBlock state;
+        demo.processor->getStateInformation (state);
+        return state;
+    };
+    const auto drums = stateWith ("*Demo Drums");
+    const auto keys = stateWith ("Demo Keys");
+    AudioThread audio (*demo.processor, { 24, 31, 36, 38, 42, 24, 33, 46 });
+
+    std::atomic<bool> hostDone { false };
+    bool drumsRestoredWithPlayer = true;
+    std::thread host ([&] {
+        for (int round = 0; round < 8; ++round)
+        {
+            const auto& state = round % 2 == 0 ? drums : keys;
+            demo.processor->setStateInformation (state.getData(), (int) state.getSize());
+            if (round % 2 == 0)
+                drumsRestoredWithPlayer = drumsRestoredWithPlayer && demo.data().patternPlayData != nullptr;
+            waitForBlocks (audio, 4);
+            juce::MemoryBlock saved;
+            demo.processor->getStateInformation (saved);
+        }
+        hostDone = true;
+    });
+    while (! hostDone)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    host.join();
+
+    EXPECT_TRUE (drumsRestoredWithPlayer);
+    EXPECT_EQ (demo.processor->currentInstrumentName, "Demo Keys");
+    EXPECT_TRUE (demo.data().startupErrors.messages.isEmpty()) << demo.data().startupErrors.messages.joinIntoString ("\n");
+}
