@@ -139,14 +139,14 @@ protected:
 
         if (printed.contains ("hung"))
             return report (name + " hung:\n" + printed);
-        if (! logs.contains ("load_preset " + juce::String (presetLabel) + " true"))
-            return report (name + ": the preset was not loaded\n" + printed + logs.getLastCharacters (2000));
         if (printed.contains ("crashed"))
         {
             ++ardourAborts;
             std::cout << name << ": Ardour aborted, run again:\n" << printed << std::flush;
             return Outcome::ardourAborted;
         }
+        if (! logs.contains ("load_preset " + juce::String (presetLabel) + " true"))
+            return report (name + ": the preset was not loaded\n" + printed + logs.getLastCharacters (2000));
         if (tool.getExitCode() != 0)
             return report (name + " failed:\n" + printed + logs.getLastCharacters (2000));
 
