@@ -71,9 +71,9 @@ struct ControlPage
 void BM_TickUnchanged (benchmark::State& state)
 {
     ControlPage page;
-    page.timer.timerCallback();  // the first tick settles the combo boxes' selections
+    page.timer.tick();  // the first tick settles the combo boxes' selections
     for (auto _ : state)
-        page.timer.timerCallback();
+        page.timer.tick();
     state.counters["controls"] = (double) page.timer.getComponents().size();
 }
 BENCHMARK (BM_TickUnchanged)->Unit (benchmark::kMicrosecond);
@@ -86,7 +86,7 @@ void BM_TickAllChanged (benchmark::State& state)
     {
         up = ! up;
         page.moveAllParameters (up);
-        page.timer.timerCallback();
+        page.timer.tick();
     }
     state.counters["controls"] = (double) page.timer.getComponents().size();
 }

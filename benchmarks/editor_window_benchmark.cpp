@@ -1,7 +1,6 @@
 // The editor window's costs with the melodic demo instrument loaded: opening the editor (construction,
 // instrument page built, first paint into an image) and rebuilding the instrument page as a patch
-// change does. The idle cost of an open editor on a display is printed by the editor smoke program
-// (quorvane_editor_smoke --idle 10).
+// change does. The idle cost of an open editor on a display is printed by editor_idle_benchmark.
 
 #include "demo/DemoInstruments.h"
 #include "editor/PluginEditor.h"

@@ -37,7 +37,7 @@ bool allSet (int x, int y, int w, int h) { return x >= 0 && y >= 0 && w >= 0 && 
 InstrumentPanel::InstrumentPanel (DataContainer* dataContainer, ActionBroadcasterHandler* handler)
     : data (dataContainer), broadcasters (handler)
 {
-    updateTimer.startTimer (UIUpdateTimer::intervalMilliseconds);
+    updateTimer.followDisplayOf (*this);
     for (int index : { Broadcast::patternPlaybackChanged, Broadcast::patternKeysChanged })
         if (auto* broadcaster = broadcasters->getBroadcaster (index))
             broadcaster->addChangeListener (this);

@@ -21,7 +21,9 @@
 namespace
 {
 constexpr int expectedEventsPerBlock = 2048;
-constexpr int housekeepingIntervalMs = 10;
+// Often enough for the pattern page's read-outs to feel immediate, rarely enough that an idle
+// plug-in does not keep waking the message thread.
+constexpr int housekeepingIntervalMs = 50;
 constexpr int expectedMidiBytesPerBlock = 2048 * 4;
 
 // 1 + the position of the variation that a sound-group reference loads in its group; 0 when the group

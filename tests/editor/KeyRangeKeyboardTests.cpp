@@ -144,7 +144,7 @@ TEST (KeyRangeKeyboard, ShiftMovesTheRangeAndScrollsToIt)
     ASSERT_EQ (page.keyboard.getLowestVisibleKey(), 40);
 
     writeParameter (*page.page.parameters.plRangeShift, -12.0f);
-    page.page.timer.timerCallback();
+    page.page.timer.tick();
     EXPECT_EQ (page.keyboard.getLowestVisibleKey(), 36);
 
     page.keyboard.setScrollButtonsVisible (false);
@@ -158,7 +158,7 @@ TEST (KeyRangeKeyboard, ShiftMovesTheRangeAndScrollsToIt)
     page.keyboard.setSize (24 * 12, keyboardHeight);
     page.keyboard.setLowestVisibleKey (20);
     writeParameter (*page.page.parameters.plRangeShift, 10.0f);
-    page.page.timer.timerCallback();
+    page.page.timer.tick();
     EXPECT_EQ (page.keyboard.getLowestVisibleKey(), 20) << "a range right of the lowest visible key does not scroll";
 }
 }  // namespace

@@ -97,7 +97,7 @@ TEST (ParameterComboBoxWrites, ChoiceAndIntSelectionsSetTheirValues)
     choice.setSelectedId (3, juce::sendNotificationAsync);
     variation.setSelectedId (10, juce::sendNotificationAsync);
     runPendingMessages();
-    page.timer.timerCallback();
+    page.timer.tick();
     runPendingMessages();
 
     EXPECT_EQ (page.parameters.pressureMode->getIndex(), 2);
@@ -118,14 +118,14 @@ TEST (ParameterComboBoxWrites, PolledSelectionIsNeverWrittenBack)
 
     auto& legato = static_cast<juce::AudioProcessorParameter&> (*page.parameters.legatoMode);
     legato.setValue (page.parameters.legatoMode->convertTo0to1 (1.0f));
-    page.timer.timerCallback();
+    page.timer.tick();
     EXPECT_EQ (choice.getSelectedId(), 2);
     legato.setValue (page.parameters.legatoMode->convertTo0to1 (2.0f));
     runPendingMessages();
 
     EXPECT_EQ (page.parameters.legatoMode->getIndex(), 2);
     EXPECT_TRUE (host.events.empty());
-    page.timer.timerCallback();
+    page.timer.tick();
     EXPECT_EQ (choice.getSelectedId(), 3);
 }
 
@@ -145,18 +145,18 @@ TEST (ParameterSliderPolling, FollowsAutomationFromAnotherThreadUnlessHeld)
         done = true;
     });
     while (! done)
-        page.timer.timerCallback();
+        page.timer.tick();
     automation.join();
-    page.timer.timerCallback();
+    page.timer.tick();
     EXPECT_FLOAT_EQ ((float) slider.getValue(), 0.8f);
 
     {
         juce::Slider::ScopedDragNotification drag (slider);
         static_cast<juce::AudioProcessorParameter&> (gain).setValue (0.1f);
-        page.timer.timerCallback();
+        page.timer.tick();
         EXPECT_FLOAT_EQ ((float) slider.getValue(), 0.8f) << "held by the user";
     }
-    page.timer.timerCallback();
+    page.timer.tick();
     EXPECT_FLOAT_EQ ((float) slider.getValue(), 0.1f);
     EXPECT_EQ (host.events, (Events { "begin", "end" })) << "polling writes nothing back";
 }
@@ -193,7 +193,7 @@ TEST (ParameterControlsPolling, RepaintOnlyWhenTheValueChanged)
     }
 
     for (int tick = 0; tick < 5; ++tick)
-        page.timer.timerCallback();
+        page.timer.tick();
     runPendingMessages();
     for (size_t i = 0; i < counters.size(); ++i)
         EXPECT_EQ (counters[i]->count, 0) << watched[i].control.getName();
@@ -202,12 +202,12 @@ TEST (ParameterControlsPolling, RepaintOnlyWhenTheValueChanged)
     {
         auto& w = watched[i];
         w.parameter.setValue (w.parameter.convertTo0to1 (w.newPlain));
-        page.timer.timerCallback();
+        page.timer.tick();
         EXPECT_GT (counters[i]->count, 0) << w.control.getName();
         const int afterChange = counters[i]->count;
-        page.timer.timerCallback();
+        page.timer.tick();
         runPendingMessages();
-        page.timer.timerCallback();
+        page.timer.tick();
         EXPECT_EQ (counters[i]->count, afterChange) << w.control.getName() << " repaints without a change";
         for (size_t other = i + 1; other < counters.size(); ++other)
             EXPECT_EQ (counters[other]->count, 0) << watched[other].control.getName();

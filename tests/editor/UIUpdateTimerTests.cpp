@@ -33,19 +33,19 @@ TEST (UIUpdateTimer, TicksInRegistrationOrderOncePerControlAndForgetsDestroyedOn
     timer.registerComponent (nullptr);
     EXPECT_EQ (timer.getComponents().size(), 3u);
 
-    timer.timerCallback();
+    timer.tick();
     EXPECT_EQ (calls, (std::vector<std::string> { "a", "b", "c" }));
 
     b.reset();
     calls.clear();
-    timer.timerCallback();
+    timer.tick();
     EXPECT_EQ (calls, (std::vector<std::string> { "a", "c" })) << "the others keep their order";
 
     timer.deregisterComponent (c.get());
     timer.registerComponent (c.get());
     a.reset();
     calls.clear();
-    timer.timerCallback();
+    timer.tick();
     EXPECT_EQ (calls, (std::vector<std::string> { "c" }));
 }
 }  // namespace

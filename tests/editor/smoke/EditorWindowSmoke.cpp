@@ -7,7 +7,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <ctime>
 #include <iostream>
 
 namespace
@@ -34,18 +33,7 @@ bool showEveryPage (PluginEditor& editor)
     return true;
 }
 
-// The process's CPU time over an idle spell of an open editor, as a share of one core.
-void printIdleCpu (double seconds)
-{
-    const auto cpuStart = std::clock();
-    const auto wallStart = juce::Time::getMillisecondCounterHiRes();
-    pump ((int) (seconds * 1000.0));
-    const double cpu = double (std::clock() - cpuStart) / CLOCKS_PER_SEC;
-    const double wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
-    std::cout << "idle editor: " << cpu << " s CPU over " << wall << " s, " << 100.0 * cpu / wall << " % of one core\n";
-}
-
-int run (const juce::File& library, double idleSeconds)
+int run (const juce::File& library)
 {
     ErrorInfo errors;
     if (! DemoInstruments::writeAll (library, errors))
@@ -77,11 +65,6 @@ int run (const juce::File& library, double idleSeconds)
         }
         if (! showEveryPage (*editor))
             return 1;
-        if (idleSeconds > 0.0)
-        {
-            editor->showPage (PluginEditor::instrumentPage);
-            printIdleCpu (idleSeconds);
-        }
         editor.reset();
         pump (100);
     }
@@ -101,18 +84,12 @@ public:
 
     void initialise (const juce::String& commandLine) override
     {
-        // Arguments: [--idle SECONDS] [SCRATCH_FOLDER]
+        // Argument: [SCRATCH_FOLDER]
         auto arguments = juce::StringArray::fromTokens (commandLine, true);
-        double idleSeconds = 0.0;
-        if (arguments.size() >= 2 && arguments[0] == "--idle")
-        {
-            idleSeconds = arguments[1].getDoubleValue();
-            arguments.removeRange (0, 2);
-        }
         const auto scratch = juce::File::getCurrentWorkingDirectory().getChildFile (
             arguments.isEmpty() ? juce::String ("editor-smoke-scratch") : arguments[0].unquoted());
         scratch.deleteRecursively();
-        setApplicationReturnValue (run (scratch, idleSeconds));
+        setApplicationReturnValue (run (scratch));
         scratch.deleteRecursively();
         quit();
     }
