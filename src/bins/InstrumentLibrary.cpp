@@ -115,6 +115,29 @@ void InstrumentLibrary::addAvailableInstrumentBin (const Instrument& instrument,
     instruments.push_back (instrument);
 }
 
+std::vector<size_t> InstrumentLibrary::entriesToShow() const
+{
+    const auto plainName = [] (const Instrument& instrument) {
+        return instrument.isFolder && instrument.name.startsWith ("*") ? instrument.name.substring (1) : instrument.name;
+    };
+    std::vector<size_t> shown;
+    juce::StringArray namesShown;  // parallel to shown
+    for (size_t i = 0; i < instruments.size(); ++i)
+    {
+        const auto position = namesShown.indexOf (plainName (instruments[i]));
+        if (position < 0)
+        {
+            namesShown.add (plainName (instruments[i]));
+            shown.push_back (i);
+        }
+        else if (instruments[shown[(size_t) position]].isFolder && ! instruments[i].isFolder)
+        {
+            shown[(size_t) position] = i;
+        }
+    }
+    return shown;
+}
+
 const Instrument* InstrumentLibrary::findByName (const juce::String& name) const
 {
     for (auto& instrument : instruments)

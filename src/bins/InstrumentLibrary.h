@@ -63,6 +63,12 @@ public:
     // First instrument with this name, or null.
     const Instrument* findByName (const juce::String& name) const;
 
+    // The positions in getInstruments() of the entries a chooser shows: one per instrument name
+    // (a folder's name counted without its "*"), in list order. An instrument found both packed and
+    // as a folder is shown by its packed bin, the form that is read from one mapped file and that a
+    // user installs; the folder form, a working copy, shows only where no packed bin has its name.
+    std::vector<size_t> entriesToShow() const;
+
 private:
     std::vector<Instrument> instruments;
 };

@@ -17,11 +17,12 @@ std::unique_ptr<juce::Drawable> iconWithOverlay (const juce::Image& icon, juce::
 LibraryPanel::LibraryPanel (DataContainer* dataContainer, ActionBroadcasterHandler* handler)
     : data (dataContainer), broadcasters (handler)
 {
-    auto& instruments = data->instrumentLibrary.getInstruments();
-    for (int i = 0; i < (int) instruments.size(); ++i)
-        addEntry (i, instruments[(size_t) i]);
+    // The names keep the entry's position in the library, which a click sends; the grid has no gaps.
+    const auto shown = data->instrumentLibrary.entriesToShow();
+    for (size_t cell = 0; cell < shown.size(); ++cell)
+        addEntry ((int) cell, (int) shown[cell], data->instrumentLibrary.getInstruments()[shown[cell]]);
 
-    const int rows = ((int) instruments.size() + columns - 1) / columns;
+    const int rows = ((int) shown.size() + columns - 1) / columns;
     content.setSize (columns * cellWidth, rows * cellHeight + 20);
     viewport.setViewedComponent (&content, false);
     addAndMakeVisible (viewport);
@@ -33,10 +34,10 @@ LibraryPanel::~LibraryPanel()
     removeDynComponents ({});
 }
 
-void LibraryPanel::addEntry (int index, const Instrument& instrument)
+void LibraryPanel::addEntry (int cell, int index, const Instrument& instrument)
 {
-    const int x = (index % columns) * cellWidth + 10;
-    const int y = (index / columns) * cellHeight;
+    const int x = (cell % columns) * cellWidth + 10;
+    const int y = (cell / columns) * cellHeight;
 
     auto label = std::make_unique<juce::Label> ("INS_ManLabel" + juce::String (index), instrument.manufacturer);
     label->setJustificationType (juce::Justification::centred);

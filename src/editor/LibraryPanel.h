@@ -6,7 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The "Library" page: one button per instrument of the library, with its icon and name and the
+// The "Library" page: one button per instrument of the library (one for an instrument found both
+// packed and as a folder, see InstrumentLibrary::entriesToShow), with its icon and name and the
 // maker above, five to a row, in a scrolling view. A click asks the processor to load that
 // instrument. Message thread only.
 class LibraryPanel : public juce::ImageComponent, public DynComponentHandler, public juce::Button::Listener
@@ -26,7 +27,8 @@ public:
     juce::Component& getContent() { return content; }
 
 private:
-    void addEntry (int index, const Instrument& instrument);
+    // The label and button of library entry `index`, in grid cell `cell` (five to a row).
+    void addEntry (int cell, int index, const Instrument& instrument);
 
     DataContainer* data;
     ActionBroadcasterHandler* broadcasters;

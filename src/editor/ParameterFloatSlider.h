@@ -1,22 +1,14 @@
 #pragma once
 
-#include "editor/ParameterSlider.h"
+#include "editor/PlainRangeSlider.h"
 
 // A slider over a float parameter's plain range, shown with three decimals and a unit. Message thread only.
-class ParameterFloatSlider : public ParameterSlider
+class ParameterFloatSlider : public PlainRangeSlider
 {
 public:
     ParameterFloatSlider (UIUpdateTimer& timer, juce::AudioParameterFloat& parameter, const juce::String& suffix,
-                          juce::Slider::SliderStyle style, float skew);
-
-    void valueChanged() override;
-    double getValueFromText (const juce::String& text) override;
-    juce::String getTextFromValue (double value) override;
-    void updateComponent() override;
-
-private:
-    juce::AudioParameterFloat& parameter;
-    const juce::String suffix;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterFloatSlider)
+                          juce::Slider::SliderStyle style, float skew)
+        : PlainRangeSlider (timer, parameter, suffix, style, skew, Numbers::decimal)
+    {
+    }
 };

@@ -110,4 +110,37 @@ TEST_F (InstrumentLibraryScanTest, TheProcessorScansTheLibraryItFinds)
     EXPECT_EQ (data.binsFolder, library.getFullPathName());
     EXPECT_EQ (namesOf (data.instrumentLibrary), juce::StringArray ("Strings"));
 }
+
+// An instrument in both forms is offered once, by its packed bin wherever in the list that sits; a
+// name found only as a folder is offered by the folder, and distinct instruments all show, in order.
+TEST (InstrumentLibraryChoices, ShowEachInstrumentOnceAndItsPackedBinWhenThereIsOne)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<const char*, bool>> entries;  // name as listed, is a folder
+        std::vector<size_t> expected;
+    };
+    const std::vector<Case> cases {
+        { "packed then folder", { { "Keys", false }, { "*Keys", true } }, { 0 } },
+        { "folder then packed", { { "*Keys", true }, { "Keys", false } }, { 1 } },
+        { "folder only", { { "Drums", false }, { "*Keys", true } }, { 0, 1 } },
+        { "two folders of one name", { { "*Keys", true }, { "*Keys", true } }, { 0 } },
+        { "a packed bin whose name starts with a star is not a folder", { { "*Odd", false }, { "*Odd", true } }, { 0, 1 } },
+        { "distinct names keep their order", { { "B", false }, { "A", false }, { "*B", true }, { "*C", true } }, { 0, 1, 3 } },
+    };
+    for (auto& c : cases)
+    {
+        InstrumentLibrary library;
+        ErrorInfo errors;
+        for (auto& [name, isFolder] : c.entries)
+        {
+            Instrument instrument;
+            instrument.name = name;
+            instrument.isFolder = isFolder;
+            library.addAvailableInstrumentBin (instrument, errors);
+        }
+        EXPECT_EQ (library.entriesToShow(), c.expected) << c.what;
+    }
+}
 }  // namespace

@@ -63,26 +63,44 @@ TEST (PluginEditor, withoutAnInstrumentItOpensOnAboutWithTheInstrumentPagesDisab
     closeEditor (editor);
 }
 
-TEST (PluginEditor, theLibraryGridPutsTheSixthInstrumentInTheSecondRow)
+TEST (PluginEditor, theLibraryGridPutsTheSixthInstrumentInTheSecondRowAndShowsEachInstrumentOnce)
 {
     TemporaryFolder library;
     ErrorInfo errors;
-    ASSERT_TRUE (DemoInstruments::writeAll (library.get(), errors));
-    // Two more bin folders make six entries.
-    for (auto copy : { "BIN_Copy A", "BIN_Copy B" })
-        ASSERT_TRUE (DemoInstruments::folderOf (library.get(), DemoInstruments::keysName).copyDirectoryTo (library.child (copy)));
+    ASSERT_TRUE (DemoInstruments::writeAll (library.get(), errors));  // each demo packed and as a folder
+    // Four more instruments, as bin folders of their own names, make six to show.
+    for (auto copy : { "Copy A", "Copy B", "Copy C", "Copy D" })
+    {
+        auto folder = library.child (juce::String ("BIN_") + copy);
+        ASSERT_TRUE (DemoInstruments::folderOf (library.get(), DemoInstruments::keysName).copyDirectoryTo (folder));
+        auto meta = folder.getChildFile ("meta.xml");
+        ASSERT_TRUE (meta.replaceWithText (meta.loadFileAsString().replace ("<Instrument>Demo Keys</Instrument>", juce::String ("<Instrument>") + copy + "</Instrument>")));
+    }
     SimpleSamplerComponentAudioProcessor processor (InstrumentLibrary::Locations { {}, {}, library.get() });
-    ASSERT_GE (processor.getDataContainer().instrumentLibrary.getInstruments().size(), 6u);
+    auto& instruments = processor.getDataContainer().instrumentLibrary.getInstruments();
+    ASSERT_EQ (instruments.size(), 8u);
 
     LibraryPanel panel (&processor.getDataContainer(), &processor.getBroadcasterHandler());
-    auto* label = panel.findDynComponent ("INS_ManLabel5");
-    auto* button = dynamic_cast<juce::DrawableButton*> (panel.findDynComponent ("INS_Button5"));
+    juce::StringArray buttonTexts;
+    for (auto* child : panel.getContent().getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            buttonTexts.add (button->getButtonText());
+    buttonTexts.sort (false);
+    EXPECT_EQ (buttonTexts, juce::StringArray ({ "*Copy A", "*Copy B", "*Copy C", "*Copy D", "Demo Drums", "Demo Keys" }))
+        << "a demo in both forms shows once, by its packed bin";
+
+    // Names carry the library position, which a click sends; the grid has no gaps.
+    const auto sixth = juce::String (processor.getDataContainer().instrumentLibrary.entriesToShow()[5]);
+    auto* label = panel.findDynComponent ("INS_ManLabel" + sixth);
+    auto* button = dynamic_cast<juce::DrawableButton*> (panel.findDynComponent ("INS_Button" + sixth));
     ASSERT_NE (label, nullptr);
     ASSERT_NE (button, nullptr);
     EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (10, 120, 100, 20));
     EXPECT_EQ (button->getBounds(), juce::Rectangle<int> (10, 140, 100, 60));
     EXPECT_NE (button->getOverImage(), nullptr);
     EXPECT_NE (button->getDownImage(), nullptr);
+    panel.buttonClicked (button);
+    EXPECT_EQ (panel.getLastChosenInstrument(), sixth.getIntValue());
 }
 
 // The whole road: a click in the library loads the instrument and the instrument page is built from
