@@ -1,6 +1,7 @@
 #include "DemoDrums.h"
 
 #include "DemoArtwork.h"
+#include "DemoLayoutWriter.h"
 
 #include <cmath>
 #include <functional>
@@ -263,49 +264,82 @@ juce::String DemoDrums::uiDocument()
 {
     // The single-layout form: the root is the layout of every patch.
     juce::XmlElement ui ("UI");
-    ui.setAttribute ("name", "Kit");
-    ui.setAttribute ("background", "background");
-    ui.setAttribute ("w", DemoArtwork::backgroundWidth);
-    ui.setAttribute ("h", DemoArtwork::backgroundHeight);
-    auto* title = addChild (ui, "Draw");
-    title->setAttribute ("type", "Text");
-    title->setAttribute ("text", instrumentName);
-    title->setAttribute ("x", 20);
-    title->setAttribute ("y", 16);
-    title->setAttribute ("w", 300);
-    title->setAttribute ("h", 24);
-    title->setAttribute ("fontSize", 18);
-    const std::pair<const char*, int> controls[] = { { "SlGain", 20 }, { "SlPan", 110 }, { "SlEnvRelease", 200 }, { "SlVelSens", 290 } };
-    const char* captions[] = { "Gain", "Pan", "Release", "Velocity" };
-    for (size_t i = 0; i < std::size (captions); ++i)
+    DemoLayoutWriter page (ui, "Kit", DemoArtwork::backgroundWidth, DemoArtwork::backgroundHeight);
+    page.addLookAndFeel ("Copper", { { "SliderFillColour", 0xffe9804f }, { "SliderThumbColour", 0xfffff0e6 },
+                                     { "SliderOutlineColour", 0xff3b2119 }, { "textBoxBackgroundColour", 0x70000000 },
+                                     { "textBoxOutlineColour", 0x00000000 }, { "textBoxTextColour", 0xfffff0e6 },
+                                     { "comboBoxBackgroundColour", 0xff3b2119 }, { "popupMenuBackgroundColour", 0xff3b2119 } });
+
+    // The header: a shaded band with the name, and the kit's keys as a strip of coloured pads.
+    auto& band = page.draw ("FillRect", 0, 0, 640, 40, 0xd0160c0a);
+    band.setAttribute ("fill", "HGradient");
+    band.setAttribute ("colourTo", "0x30b5523b");
+    band.setAttribute ("gx", 0);
+    band.setAttribute ("gxTo", 640);
+    page.caption (instrumentName, 16, 8, 200, 20.0f, 0xfffff4ee);
+    page.caption ("Kit", 136, 13, 100, 14.0f, 0xffe0a890);
+    page.line ("BevLine", 0, 40, 638, 40, 0xff5a2f24);
+
+    page.tabs (8, 48, 624, 226, { "Kit", "Hats" });
+    page.withLookAndFeel ("Copper");
+
+    page.onTab ("Kit");
+    const std::pair<const char*, const char*> kit[] = { { "SlGain", "Gain" },       { "SlPan", "Pan" },
+                                                        { "SlTuneSt", "Tune" },     { "SlVelSens", "Velocity" },
+                                                        { "SlVelCurve", "Curve" },  { "SlEnvRelease", "Release" } };
+    page.draw ("FillRoundRect", 6, 6, 396, 112, 0x38000000).setAttribute ("cornerSize", 6);
+    page.caption ("Whole kit", 14, 9, 200, 12.0f, 0xffe0a890);
+    for (size_t i = 0; i < std::size (kit); ++i)
+        page.captionedKnob (kit[i].first, kit[i].second, 14 + 64 * (int) i, 22, 60, 72);
+
+    // The pads: one per sound, lit from the centre, with its key.
+    const struct
     {
-        auto* caption = addChild (ui, "Draw");
-        caption->setAttribute ("type", "Text");
-        caption->setAttribute ("text", captions[i]);
-        caption->setAttribute ("x", controls[i].second + 22);
-        caption->setAttribute ("y", 152);
-        caption->setAttribute ("w", 70);
-        caption->setAttribute ("h", 16);
-        caption->setAttribute ("fontSize", 13);
-    }
-    for (auto& [name, x] : controls)
+        const char* name;
+        const char* key;
+        juce::uint32 colour;
+    } pads[] = { { "KICK", "C1", 0xffd2553a }, { "SNARE", "D1", 0xffd28a3a }, { "CLAP", "D#1", 0xffc9b041 }, { "HATS", "F#1 A#1", 0xff5aa88a } };
+    for (int i = 0; i < 4; ++i)
     {
-        auto* element = addChild (ui, "Element");
-        element->setAttribute ("name", name);
-        element->setAttribute ("x", x);
-        element->setAttribute ("y", 50);
-        element->setAttribute ("w", 80);
-        element->setAttribute ("h", 100);
-        element->setAttribute ("visible", "1");
-        element->setAttribute ("showTextBox", "1");
+        const int x = 410 + 52 * i, y = 10;
+        auto& pad = page.draw ("FillRect", x, y, 46, 104, pads[i].colour);
+        pad.setAttribute ("fill", "RGradient");
+        pad.setAttribute ("colourTo", "0xff200d09");
+        pad.setAttribute ("gx", x + 23);
+        pad.setAttribute ("gy", y + 40);
+        pad.setAttribute ("gxTo", x + 23);
+        pad.setAttribute ("gyTo", y + 120);
+        page.draw ("RoundRect", x, y, 46, 104, 0x60ffffff).setAttribute ("cornerSize", 3);
+        page.caption (pads[i].name, x + 4, y + 70, 44, 11.0f, 0xffffffff);
+        page.caption (pads[i].key, x + 4, y + 86, 44, 10.0f, 0xc0ffffff);
     }
-    auto* keyboard = addChild (ui, "Element");
-    keyboard->setAttribute ("name", "CoMidiKeyboard");
-    keyboard->setAttribute ("x", 0);
-    keyboard->setAttribute ("y", 280);
-    keyboard->setAttribute ("w", 640);
-    keyboard->setAttribute ("h", 120);
-    keyboard->setAttribute ("visible", "1");
+
+    page.draw ("FillRoundRect", 6, 124, 612, 64, 0x38000000).setAttribute ("cornerSize", 6);
+    page.caption ("Strike envelope", 14, 127, 200, 12.0f, 0xffe0a890);
+    const std::pair<const char*, const char*> strike[] = { { "SlEnvAttack", "Attack" }, { "SlEnvHold", "Hold" }, { "SlEnvDecay", "Decay" } };
+    for (size_t i = 0; i < std::size (strike); ++i)
+    {
+        const int x = 14 + 200 * (int) i;
+        page.control (strike[i].first, x, 140, 40, 40);
+        page.caption (strike[i].second, x + 44, 151, 110);
+    }
+
+    page.onTab ("Hats");
+    page.draw ("FillRoundRect", 6, 6, 612, 112, 0x38000000).setAttribute ("cornerSize", 6);
+    page.caption ("Hi-hat group: closed F#1, open A#1", 14, 9, 300, 12.0f, 0xffe0a890);
+    page.control ("BuKg0Mono", 14, 44, 130, 24).setAttribute ("param", "Choke open hat");
+    const std::pair<const char*, const char*> hats[] = { { "SlKg0GainDb", "Gain" }, { "SlKg0Pan", "Pan" }, { "SlKg0TuneSt", "Tune" },
+                                                         { "SlKg0Tune", "Fine" },   { "SlKg0Bevel", "Bevel" } };
+    for (size_t i = 0; i < std::size (hats); ++i)
+        page.captionedKnob (hats[i].first, hats[i].second, 156 + 64 * (int) i, 22, 60, 72);
+    page.caption ("Output", 486, 36, 80);
+    page.control ("CbKg0OutputBus", 486, 56, 120, 24);
+    page.line ("DashLine", 14, 130, 610, 130, 0x50ffffff).setAttribute ("drawPx", 4);
+    page.caption ("With the choke on, a closed hat silences a ringing open hat, as on a real hi-hat.", 14, 144, 600, 13.0f, 0xd0ffffff);
+
+    page.onTab ({});
+    page.withLookAndFeel ({});
+    page.control ("CoMidiKeyboard", 0, 280, 640, 120);
     return ui.toString();
 }
 

@@ -1,8 +1,10 @@
 #include "DemoKeys.h"
 
 #include "DemoArtwork.h"
+#include "DemoLayoutWriter.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -199,76 +201,154 @@ void addPadPatch (juce::XmlElement& patches)
     addSoundGroupUse (*patch, "Glass Only");
 }
 
-juce::XmlElement* addElement (juce::XmlElement& layout, const char* name, int x, int y, int w, int h)
+// The colours of the Keys pages: cool blue controls, amber for the envelope.
+void addLookAndFeels (DemoLayoutWriter& page)
 {
-    auto* element = addChild (layout, "Element");
-    element->setAttribute ("name", name);
-    element->setAttribute ("x", x);
-    element->setAttribute ("y", y);
-    element->setAttribute ("w", w);
-    element->setAttribute ("h", h);
-    element->setAttribute ("visible", "1");
-    element->setAttribute ("showTextBox", "1");
-    return element;
+    page.addLookAndFeel ("Blue", { { "SliderFillColour", 0xff58a6e0 }, { "SliderThumbColour", 0xffe8f4ff },
+                                   { "SliderOutlineColour", 0xff20303f }, { "textBoxBackgroundColour", 0x70000000 },
+                                   { "textBoxOutlineColour", 0x00000000 }, { "textBoxTextColour", 0xffd8e8f8 },
+                                   { "comboBoxBackgroundColour", 0xff1b2c40 }, { "popupMenuBackgroundColour", 0xff1b2c40 },
+                                   { "textButtonColour", 0xff1b2c40 } });
+    page.addLookAndFeel ("Amber", { { "SliderFillColour", 0xffffb347 }, { "SliderThumbColour", 0xfffff1dc },
+                                    { "SliderOutlineColour", 0xff3a2c1a }, { "textBoxBackgroundColour", 0x70000000 },
+                                    { "textBoxOutlineColour", 0x00000000 }, { "textBoxTextColour", 0xfffff1dc },
+                                    { "comboBoxBackgroundColour", 0xff3a2c1a }, { "popupMenuBackgroundColour", 0xff3a2c1a } });
 }
 
-// A caption drawn under or over a control; the drawn text starts at its left edge.
-void addCaption (juce::XmlElement& layout, const char* text, int x, int y, int w)
+// A darkened, rounded panel with a small heading in its top-left corner.
+void addPanel (DemoLayoutWriter& page, const char* heading, int x, int y, int w, int h)
 {
-    auto* caption = addChild (layout, "Draw");
-    caption->setAttribute ("type", "Text");
-    caption->setAttribute ("text", text);
-    caption->setAttribute ("x", x);
-    caption->setAttribute ("y", y);
-    caption->setAttribute ("w", w);
-    caption->setAttribute ("h", 16);
-    caption->setAttribute ("fontSize", 13);
+    page.draw ("FillRoundRect", x, y, w, h, 0x38000000).setAttribute ("cornerSize", 6);
+    page.draw ("RoundRect", x, y, w, h, 0x2080c0ff).setAttribute ("cornerSize", 6);
+    page.caption (heading, x + 8, y + 3, 200, 12.0f, 0xff8fb8dc);
+}
+
+// A knob without a text box (its value shows on hover) with its caption to the right.
+void addSmallKnob (DemoLayoutWriter& page, const char* name, const char* caption, int x, int y)
+{
+    page.control (name, x, y, 40, 40);
+    page.caption (caption, x + 44, y + 11, 110);
+}
+
+// The amplitude envelope drawn as a curve: attack, hold, decay to the sustain level, release.
+void addEnvelopeGraph (DemoLayoutWriter& page, int x, int y)
+{
+    page.draw ("FillRoundRect", x, y, 212, 112, 0x60000000).setAttribute ("cornerSize", 6);
+    for (int level : { 30, 60, 90 })
+        page.line ("DashLine", x + 6, y + level, x + 206, y + level, 0x30ffffff).setAttribute ("drawPx", 3);
+    const juce::Point<int> corners[] = { { 8, 104 }, { 40, 18 }, { 62, 18 }, { 96, 50 }, { 164, 50 }, { 204, 104 } };
+    for (size_t i = 1; i < std::size (corners); ++i)
+        page.line ("Line", x + corners[i - 1].x, y + corners[i - 1].y, x + corners[i].x, y + corners[i].y, 0xffffb347, 2.0f);
+    for (auto& corner : corners)
+        page.draw ("FillEllipse", x + corner.x - 3, y + corner.y - 3, 6, 6, 0xfffff1dc);
+    const std::pair<const char*, int> phases[] = { { "A", 20 }, { "H", 46 }, { "D", 74 }, { "S", 126 }, { "R", 186 } };
+    for (auto& [letter, at] : phases)
+        page.caption (letter, x + at, y + 92, 12, 11.0f, 0xa0ffffff);
+}
+
+void addPlayTab (DemoLayoutWriter& page, bool withKeyswitches)
+{
+    page.onTab ("Play");
+    page.withLookAndFeel ("Blue");
+    addPanel (page, "Tone", 6, 6, 396, 112);
+    const std::pair<const char*, const char*> tone[] = { { "SlGain", "Gain" },     { "SlPan", "Pan" },
+                                                         { "SlTuneSt", "Tune" },   { "SlTune", "Fine" },
+                                                         { "SlVelSens", "Velocity" }, { "SlVelCurve", "Curve" } };
+    for (size_t i = 0; i < std::size (tone); ++i)
+        page.captionedKnob (tone[i].first, tone[i].second, 14 + 64 * (int) i, 22, 60, 72);
+    addPanel (page, "Velocity layers", 410, 6, 208, 112);
+    const char* layers[] = { "Soft", "Medium", "Hard" };
+    for (int layer = 0; layer < 3; ++layer)
+        page.captionedKnob ("SlLayer" + juce::String (layer) + "Gain", layers[layer], 418 + 66 * layer, 22, 60, 72);
+
+    addPanel (page, "Sound", 6, 124, 612, 64);
+    page.caption ("Variation", 14, 140, 150);
+    page.control ("CbSg0Var", 14, 158, 150, 24);
+    if (! withKeyswitches)
+        return;
+    page.caption ("Sound set", 176, 140, 150);
+    page.control ("CbSoundSet", 176, 158, 150, 24);
+    page.caption ("Legato", 338, 140, 150);
+    page.control ("CbLegatoMode", 338, 158, 150, 24);
+    page.control ("BuKg1Mono", 500, 158, 110, 24).setAttribute ("param", "Mono lead");
+}
+
+void addEnvelopeTab (DemoLayoutWriter& page, bool withLegato)
+{
+    page.onTab ("Envelope");
+    page.withLookAndFeel ("Amber");
+    addPanel (page, "Amplitude envelope", 6, 6, 396, 112);
+    const std::pair<const char*, const char*> stages[] = { { "SlEnvOffset", "Offset" }, { "SlEnvAttack", "Attack" },
+                                                           { "SlEnvHold", "Hold" },     { "SlEnvDecay", "Decay" },
+                                                           { "SlEnvSustain", "Sustain" }, { "SlEnvRelease", "Release" } };
+    for (size_t i = 0; i < std::size (stages); ++i)
+        page.captionedKnob (stages[i].first, stages[i].second, 14 + 64 * (int) i, 22, 60, 72);
+    addEnvelopeGraph (page, 406, 6);
+    if (! withLegato)
+        return;
+    addPanel (page, "Legato transition", 6, 124, 612, 64);
+    addSmallKnob (page, "SlLegatoRelease", "Release", 14, 140);
+    addSmallKnob (page, "SlLegatoOffset", "Offset", 214, 140);
+    addSmallKnob (page, "SlLegatoAttack", "Attack", 414, 140);
+}
+
+void addGroupsTab (DemoLayoutWriter& page)
+{
+    page.onTab ("Wheel & Groups");
+    page.withLookAndFeel ("Blue");
+    const struct
+    {
+        int group;
+        const char* heading;
+        int x;
+    } groups[] = { { 0, "Chords group (C2-B4)", 6 }, { 1, "Lead group (C5-C6)", 314 } };
+    for (auto& g : groups)
+    {
+        const auto prefix = "SlKg" + juce::String (g.group);
+        addPanel (page, g.heading, g.x, 6, 304, 112);
+        page.captionedKnob (prefix + "GainDb", "Gain", g.x + 8, 22, 60, 72);
+        page.captionedKnob (prefix + "Pan", "Pan", g.x + 72, 22, 60, 72);
+        page.captionedKnob (prefix + (g.group == 0 ? "TuneSt" : "Bevel"), g.group == 0 ? "Tune" : "Bevel", g.x + 136, 22, 60, 72);
+        page.caption ("Output", g.x + 208, 36, 80);
+        page.control ("CbKg" + juce::String (g.group) + "OutputBus", g.x + 208, 56, 84, 24);
+    }
+    addPanel (page, "Pitch wheel and ranges", 6, 124, 612, 64);
+    page.control ("CbPitchWheelMode", 14, 148, 150, 24);
+    addSmallKnob (page, "SlPitchWheelRange", "Wheel range", 176, 140);
+    addSmallKnob (page, "SlPlayRangeShift", "Play shift", 322, 140);
+    addSmallKnob (page, "SlKeySwitchRangeShift", "Switch shift", 468, 140);
 }
 
 void addLayout (juce::XmlElement& ui, const char* patchName, bool withKeyswitches)
 {
-    auto* layout = addChild (ui, "Patch");
-    layout->setAttribute ("name", patchName);
-    layout->setAttribute ("background", "background");
-    layout->setAttribute ("w", DemoArtwork::backgroundWidth);
-    layout->setAttribute ("h", DemoArtwork::backgroundHeight);
-    auto* panel = addChild (*layout, "Draw");
-    panel->setAttribute ("type", "FillRoundRect");
-    panel->setAttribute ("x", 10);
-    panel->setAttribute ("y", 10);
-    panel->setAttribute ("w", 620);
-    panel->setAttribute ("h", 250);
-    panel->setAttribute ("colour", "0x40000000");
-    auto* title = addChild (*layout, "Draw");
-    title->setAttribute ("type", "Text");
-    title->setAttribute ("text", juce::String (DemoKeys::instrumentName) + " - " + patchName);
-    title->setAttribute ("x", 20);
-    title->setAttribute ("y", 16);
-    title->setAttribute ("w", 300);
-    title->setAttribute ("h", 24);
-    title->setAttribute ("fontSize", 18);
+    DemoLayoutWriter page (*ui.createNewChildElement ("Patch"), patchName, DemoArtwork::backgroundWidth, DemoArtwork::backgroundHeight);
+    addLookAndFeels (page);
 
-    addElement (*layout, "SlGain", 20, 50, 80, 100);
-    addElement (*layout, "SlPan", 110, 50, 80, 100);
-    addElement (*layout, "SlEnvAttack", 200, 50, 80, 100);
-    addElement (*layout, "SlEnvRelease", 290, 50, 80, 100);
-    addElement (*layout, "SlVelSens", 380, 50, 80, 100);
-    const std::pair<const char*, int> knobCaptions[] = { { "Gain", 45 }, { "Pan", 140 }, { "Attack", 222 }, { "Release", 309 }, { "Velocity", 397 } };
-    for (auto& [text, x] : knobCaptions)
-        addCaption (*layout, text, x, 152, 70);
-    addCaption (*layout, "Variation", 20, 198, 140);
-    addElement (*layout, "CbSg0Var", 20, 170, 140, 24);
+    // The header: a shaded band with the instrument's and the patch's names and a lit "power" lamp.
+    auto& band = page.draw ("FillRect", 0, 0, 640, 40, 0xd00c1520);
+    band.setAttribute ("fill", "HGradient");
+    band.setAttribute ("colourTo", "0x303a6ea5");
+    band.setAttribute ("gx", 0);
+    band.setAttribute ("gxTo", 640);
+    page.caption (DemoKeys::instrumentName, 16, 8, 200, 20.0f, 0xfff4f8ff);
+    page.caption (patchName, 130, 13, 200, 14.0f, 0xff8fb8dc);
+    page.line ("BevLine", 0, 40, 638, 40, 0xff2a4a6a);
+    page.draw ("FillEllipse", 612, 14, 12, 12, 0xff60d070);
+    page.draw ("Ellipse", 610, 12, 16, 16, 0x8060d070).setAttribute ("thickness", 1.5);
+    page.caption ("on", 590, 13, 20, 12.0f, 0xa0ffffff);
+
+    page.tabs (8, 48, 624, 226, withKeyswitches ? juce::StringArray { "Play", "Envelope", "Wheel & Groups" }
+                                                : juce::StringArray { "Play", "Envelope" });
+    addPlayTab (page, withKeyswitches);
+    addEnvelopeTab (page, withKeyswitches);
     if (withKeyswitches)
-    {
-        addCaption (*layout, "Sound set", 170, 198, 140);
-        addCaption (*layout, "Legato", 320, 198, 140);
-        addElement (*layout, "CbSoundSet", 170, 170, 140, 24);
-        addElement (*layout, "CbLegatoMode", 320, 170, 140, 24);
-        addElement (*layout, "BuKg1Mono", 470, 170, 100, 24)->setAttribute ("param", "Lead mono");
-    }
-    auto* keyboard = addElement (*layout, "CoMidiKeyboard", 0, 280, 640, 120);
-    keyboard->setAttribute ("sizeX", 640);
-    keyboard->setAttribute ("sizeY", 120);
+        addGroupsTab (page);
+
+    page.onTab ({});
+    page.withLookAndFeel ({});
+    auto& keyboard = page.control ("CoMidiKeyboard", 0, 280, 640, 120);
+    keyboard.setAttribute ("sizeX", 640);
+    keyboard.setAttribute ("sizeY", 120);
 }
 }  // namespace
 
