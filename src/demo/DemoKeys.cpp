@@ -262,15 +262,15 @@ void addPlayTab (DemoLayoutWriter& page, bool withKeyswitches)
         page.captionedKnob ("SlLayer" + juce::String (layer) + "Gain", layers[layer], 418 + 66 * layer, 22, 60, 72);
 
     addPanel (page, "Sound", 6, 124, 612, 64);
-    page.caption ("Variation", 14, 140, 150);
-    page.control ("CbSg0Var", 14, 158, 150, 24);
+    page.caption ("Variation", 14, 142, 150);
+    page.control ("CbSg0Var", 14, 160, 150, 22);
     if (! withKeyswitches)
         return;
-    page.caption ("Sound set", 176, 140, 150);
-    page.control ("CbSoundSet", 176, 158, 150, 24);
-    page.caption ("Legato", 338, 140, 150);
-    page.control ("CbLegatoMode", 338, 158, 150, 24);
-    page.control ("BuKg1Mono", 500, 158, 110, 24).setAttribute ("param", "Mono lead");
+    page.caption ("Sound set", 176, 142, 150);
+    page.control ("CbSoundSet", 176, 160, 150, 22);
+    page.caption ("Legato", 338, 142, 150);
+    page.control ("CbLegatoMode", 338, 160, 150, 22);
+    page.control ("BuKg1Mono", 500, 159, 110, 24).setAttribute ("param", "Mono lead");
 }
 
 void addEnvelopeTab (DemoLayoutWriter& page, bool withLegato)

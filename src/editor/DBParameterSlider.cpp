@@ -31,7 +31,10 @@ void DBParameterSlider::valueChanged()
 juce::String DBParameterSlider::getTextFromValue (double value)
 {
     const auto plain = toPlain ((float) value);
-    const auto decibels = plain <= 0.0f ? silenceDecibels : juce::jmax (silenceDecibels, 20.0f * std::log10 (plain));
+    auto decibels = plain <= 0.0f ? silenceDecibels : juce::jmax (silenceDecibels, 20.0f * std::log10 (plain));
+    // A gain a rounding error below unity shows as 0.00 dB, not -0.00 dB.
+    if (std::abs (decibels) < 0.005f)
+        decibels = 0.0f;
     return juce::String (decibels, 2) + suffix;
 }
 

@@ -52,6 +52,7 @@ TEST (SliderText, ShownValues)
     Sliders s;
     const ShowCase db[] = { { 0.0, "-100.00 dB" },
                             { gainNormalised (1.0f), "0.00 dB" },
+                            { gainNormalised (0.99999f), "0.00 dB" },  // not "-0.00 dB"
                             { gainNormalised (0.5f), "-6.02 dB" },
                             { 1.0, "24.00 dB" },
                             { gainNormalised (1.0e-6f), "-100.00 dB" } };  // -120 dB shows as the floor
